@@ -1,0 +1,16 @@
+// Entry point of the benchmark suite: one headless GL context, settings in
+// memory, a 1280 × 720 window.
+#include <benchmark/benchmark.h>
+
+#include "platform/headless/headless.h"
+#include "platform/posix/settings_file.h"
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  UseSettingsInMemory("");
+  if (!HeadlessInit(1280, 720)) return 1;
+  HeadlessSetWindowSize(1280, 720);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// A building: a window-textured mesh and a flat mesh built once by its style.
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/vector_math.h"
+#include "geometry/entity.h"
+#include "geometry/mesh.h"
+
+class Building : public Entity {
+ public:
+  Building(int kind, int x, int z, int height, int width, int depth, uint32_t styleSeed,
+           ColorRgba color);
+  ~Building() override;
+  void Draw() override;
+  void DrawFlat(bool setColour) override;
+  unsigned TextureId() override;
+  void Tick() override;
+  bool UsesAlpha() override;
+  int PolygonCount() override;
+
+  int kind;
+  int footprintX, footprintZ;
+  int footprintWidth, footprintDepth;
+  int height;
+  uint32_t textureSeed;
+  uint32_t styleSeed;
+  int roofTier = 0;
+  ColorRgba color;
+  ColorRgba trimColor;
+  Mesh* texturedMesh;
+  Mesh* flatMesh;
+  bool hasLights = false;
+  bool hasSign = false;
+};

@@ -1,0 +1,43 @@
+// The city grid (1024 × 1024 cells of flags), the road network, the downtown
+// box, the street-light strips and the order of the layout steps.
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/vector_math.h"
+
+constexpr int GridSize = 1024;
+
+enum CellFlag : uint8_t {
+  CellLane = 0x01,
+  CellRoad = 0x02,
+  CellClaimed = 0x04,
+  CellDriveNegZ = 0x08,
+  CellDrivePosZ = 0x10,
+  CellDrivePosX = 0x20,
+  CellDriveNegX = 0x40,
+};
+
+struct LotRect {
+  int x, z, width, depth;
+};
+
+// Coordinates are clamped into 0 … 1023 on each axis before a cell is touched.
+void MarkCells(int x, int z, int width, int depth, uint8_t flags);
+uint8_t CellFlags(int x, int z);
+bool AreaOccupied(int x, int z, int width, int depth);
+void LayRoad(int x, int z, int width, int depth);
+int PlaceStreetLightStrip(int x, int z, int side);
+void ClearCityGrid();
+// The whole layout: horizon colour, roads, downtown box, street lights, lots.
+void GenerateCity();
+
+int NextDecorationId();
+void ResetDecorationIds();
+
+BoundingBox DowntownBox();
+void SetDowntownBox(BoundingBox box);
+ColorRgba HorizonColor();
+
+// The raw grid, cell (x, z) at x × 1024 + z.
+const uint8_t* CityGridCells();

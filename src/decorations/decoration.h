@@ -1,0 +1,41 @@
+// Decorations: antennas, signs, street-light strips and light bands, each an
+// entity with one mesh, one colour and one bank texture.
+#pragma once
+
+#include "foundations/vector_math.h"
+#include "geometry/entity.h"
+#include "geometry/mesh.h"
+
+enum DecorationType {
+  DecorationEmpty = 0,
+  DecorationAntenna,
+  DecorationSign,
+  DecorationStreetLightStrip,
+  DecorationLightBand,
+};
+
+class Decoration : public Entity {
+ public:
+  Decoration();
+  ~Decoration() override;
+  void Draw() override;
+  void DrawFlat(bool setColour) override;
+  unsigned TextureId() override;
+  void Tick() override;
+  bool UsesAlpha() override;
+  int PolygonCount() override;
+
+  ColorRgba colour;
+  Mesh* mesh;
+  unsigned texture = 0;
+  bool usesAlpha = false;
+  DecorationType type = DecorationEmpty;  // which generator filled it
+};
+
+void BuildAntenna(Decoration& decoration, Vector3 base, float height);
+void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
+               ColorRgba colour);
+void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX, float sizeZ,
+                           float y, ColorRgba colour);
+void BuildLightBand(Decoration& decoration, const Vector3* points, int count, float height,
+                    int row, ColorRgba colour);

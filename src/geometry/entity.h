@@ -1,0 +1,37 @@
+// Entities: every building and decoration. The registry owns them and draws
+// the city through four display lists per ground block, recorded a few blocks
+// per tick once the textures are ready.
+#pragma once
+
+#include "foundations/vector_math.h"
+
+class Entity {
+ public:
+  Entity();  // registers the entity; the registry owns it from now on
+  virtual ~Entity();
+  virtual void Draw();
+  virtual void DrawFlat(bool setColour);
+  virtual unsigned TextureId();
+  virtual void Tick();
+  virtual bool UsesAlpha();
+  virtual int PolygonCount();
+
+  Vector3 position;  // x and z choose the ground block
+
+  Entity(const Entity&) = delete;
+  Entity& operator=(const Entity&) = delete;
+};
+
+// Sort order: opaque before blended, then ascending texture name.
+int CompareEntities(Entity* a, Entity* b);
+
+void EntityTick();
+void EntityDraw();
+void EntityClear();
+int EntityCount();
+int EntityPolygonCount();
+float EntityProgress();
+bool EntitiesReady();
+
+// The registered entities in registry order (tools and tests).
+Entity* EntityAt(int index);

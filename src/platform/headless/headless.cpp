@@ -1,0 +1,158 @@
+#include "platform/headless/headless.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <png.h>
+
+#include <cstdio>
+
+#include "platform/gl.h"
+#include "shell/app.h"
+
+namespace {
+
+uint32_t tickCount = 0;
+int64_t calendarTime = 1700000000;
+PlatformContextResult injectedFailure = ContextReady;
+HeadlessRecord record;
+PlatformRect windowRect = {0, 0, 0, 0};
+
+EGLDisplay display = EGL_NO_DISPLAY;
+EGLConfig config = nullptr;
+EGLContext context = EGL_NO_CONTEXT;
+EGLSurface surface = EGL_NO_SURFACE;
+int surfaceWidth = 0;
+int surfaceHeight = 0;
+
+EGLDisplay OpenDisplay() {
+  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (getPlatformDisplay != nullptr) {
+    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (d != EGL_NO_DISPLAY) return d;
+  }
+  return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+}
+
+bool MakeSurface(int width, int height) {
+  const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+  EGLSurface next = eglCreatePbufferSurface(display, config, attributes);
+  if (next == EGL_NO_SURFACE) return false;
+  if (!eglMakeCurrent(display, next, next, context)) {
+    eglDestroySurface(display, next);
+    return false;
+  }
+  if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+  surface = next;
+  surfaceWidth = width;
+  surfaceHeight = height;
+  return true;
+}
+
+}  // namespace
+
+bool HeadlessInit(int width, int height) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (context != EGL_NO_CONTEXT) {
+    if (width <= surfaceWidth && height <= surfaceHeight) return true;
+    return MakeSurface(width > surfaceWidth ? width : surfaceWidth,
+                       height > surfaceHeight ? height : surfaceHeight);
+  }
+  display = OpenDisplay();
+  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+    std::fprintf(stderr, "lumenvale: no EGL display for headless rendering\n");
+    return false;
+  }
+  const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                                     EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
+  EGLint count = 0;
+  if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1 ||
+      !eglBindAPI(EGL_OPENGL_API)) {
+    std::fprintf(stderr, "lumenvale: no EGL configuration with desktop OpenGL and alpha\n");
+    return false;
+  }
+  context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+  if (context == EGL_NO_CONTEXT || !MakeSurface(width, height)) {
+    std::fprintf(stderr, "lumenvale: cannot create an EGL OpenGL context\n");
+    context = EGL_NO_CONTEXT;
+    return false;
+  }
+  return true;
+}
+
+void HeadlessSetWindowSize(int width, int height) {
+  HeadlessInit(width, height);
+  windowRect = {0, 0, width, height};
+  AppWindowSized(width, height, false);
+}
+
+void HeadlessSetTickCount(uint32_t milliseconds) { tickCount = milliseconds; }
+void HeadlessAdvanceTicks(uint32_t milliseconds) { tickCount += milliseconds; }
+void HeadlessSetCalendarTime(int64_t seconds) { calendarTime = seconds; }
+void HeadlessFailContextWith(PlatformContextResult failure) { injectedFailure = failure; }
+HeadlessRecord& HeadlessRecorded() { return record; }
+void HeadlessSetWindowRect(PlatformRect rect) { windowRect = rect; }
+
+std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height) {
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<uint8_t> topDown(bottomUp.size());
+  size_t row = static_cast<size_t>(width) * 4;
+  for (int r = 0; r < height; ++r)
+    std::copy(bottomUp.begin() + (height - 1 - r) * row, bottomUp.begin() + (height - r) * row,
+              topDown.begin() + r * row);
+  return topDown;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int r = 0; r < height; ++r)
+    png_write_row(png, const_cast<png_bytep>(&rgba[static_cast<size_t>(r) * width * 4]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+uint32_t PlatformTickCount() { return tickCount; }
+int64_t PlatformCalendarTime() { return calendarTime; }
+
+void PlatformPresent() {
+  ++record.presents;
+  glFlush();
+}
+
+void PlatformShowError(const char* text) {
+  record.errors.emplace_back(text);
+  std::fprintf(stderr, "Lumenvale: %s\n", text);
+}
+
+PlatformContextResult PlatformCreateContext() {
+  if (injectedFailure != ContextReady) return injectedFailure;
+  return HeadlessInit(GetWindowWidth(), GetWindowHeight()) ? ContextReady : ContextCreateFailed;
+}
+
+void PlatformCapturePointer() { record.pointerCaptured = true; }
+void PlatformReleasePointer() { record.pointerCaptured = false; }
+void PlatformHideCursor() { ++record.cursorHides; }
+void PlatformSetCursorPos(int x, int y) {
+  record.cursorX = x;
+  record.cursorY = y;
+  ++record.cursorMoves;
+}
+PlatformRect PlatformWindowRect() { return windowRect; }

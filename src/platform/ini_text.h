@@ -1,0 +1,18 @@
+// The settings file format, on text in memory: [Section] headers and
+// Key=value lines. Keys and sections match without regard to case, as the
+// Windows profile functions do. Used by every host that has no profile API of
+// its own.
+#pragma once
+
+#include <string>
+
+// The integer stored under key in section: its leading decimal integer
+// (optional sign, leading blanks skipped), 0 when missing or not a number.
+// Values beyond the int range saturate.
+int IniReadInt(const std::string& text, const char* section, const char* key);
+
+// Returns text with the key's line in section replaced by key=value (or added
+// at the end of the section, or a new section at the end). Every other line
+// stays as it was.
+std::string IniWriteString(const std::string& text, const char* section, const char* key,
+                           const char* value);

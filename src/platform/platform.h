@@ -1,0 +1,57 @@
+// The seam between the saver and the operating system. Every host (Windows,
+// X11, headless) implements these functions; nothing outside platform/ talks
+// to the OS directly.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds since some start point, unsigned 32-bit, wrapping at 2^32.
+// Differences must be taken in unsigned arithmetic.
+uint32_t PlatformTickCount();
+
+// Calendar time in seconds since 1970.
+int64_t PlatformCalendarTime();
+
+// Presents the back buffer of the saver window.
+void PlatformPresent();
+
+// Shows an error to the user, captioned "Lumenvale"; returns when dismissed.
+void PlatformShowError(const char* text);
+
+// Which step of GL start-up failed; the renderer turns it into its message.
+enum PlatformContextResult {
+  ContextReady = 0,
+  ContextNoDeviceContext,   // no drawing surface for the window
+  ContextNoPixelFormat,     // no suitable pixel format
+  ContextSetPixelFormatFailed,
+  ContextCreateFailed,
+  ContextMakeCurrentFailed,
+};
+
+// Makes a double-buffered RGBA context with 8 alpha bits and at least 16
+// depth bits current for the saver window.
+PlatformContextResult PlatformCreateContext();
+
+// Builds 96 display lists (character codes 32 … 127) starting at listBase
+// from a bold bitmap font of about 28 pixels with the given face name (or the
+// closest installed face). Returns false when no font could be loaded; the
+// lists are then left empty.
+bool PlatformBuildFont(const char* faceName, unsigned listBase);
+
+// Pointer and cursor of the saver window.
+struct PlatformRect {
+  int left, top, right, bottom;
+};
+void PlatformCapturePointer();
+void PlatformReleasePointer();
+void PlatformHideCursor();
+void PlatformSetCursorPos(int x, int y);
+PlatformRect PlatformWindowRect();  // the window in screen coordinates
+
+// The settings file: one INI file in the per-user settings folder.
+// Missing key, section or file reads as 0; a value that is not a number reads
+// as its leading integer or 0.
+int PlatformReadProfileInt(const char* section, const char* key);
+// Replaces the key's line (or adds it), keeping every other line; creates the
+// file, its folder and the section when missing. Returns false on failure.
+bool PlatformWriteProfileString(const char* section, const char* key, const char* value);

@@ -1,0 +1,16 @@
+// Where the settings live on POSIX hosts: a file path, or (for tools and tests
+// that must not touch a user's file) a store in memory.
+#pragma once
+
+#include <string>
+
+// The per-user file: $XDG_CONFIG_HOME/lumenvale/lumenvale.ini, or
+// ~/.config/lumenvale/lumenvale.ini. Empty when neither variable is set.
+std::string DefaultSettingsPath();
+
+// Use this file from now on; an empty path keeps the settings in memory.
+void UseSettingsFile(const std::string& path);
+// Use an in-memory store holding text.
+void UseSettingsInMemory(const std::string& text);
+// The current content of the in-memory store (tests).
+const std::string& SettingsInMemory();

@@ -1,0 +1,335 @@
+// The Linux host: plays the screen-saver library's part on X11 with GLX. It
+// makes (or adopts) the window, the GL context and the 7 ms timer, and hands
+// the shell create, size, move, key, timer and pointer events on one thread.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/settings_file.h"
+#include "shell/app.h"
+#include "shell/settings.h"
+
+namespace {
+
+const int DefaultWidth = 1280;
+const int DefaultHeight = 720;
+const unsigned TickIntervalMs = 7;
+
+Display* display = nullptr;
+Window window = 0;
+bool ownWindow = true;  // false: a window we were given (--root, --window-id)
+GLXContext context = nullptr;
+Cursor invisibleCursor = 0;
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+int IgnoreXError(Display*, XErrorEvent* error) {
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    std::fprintf(stderr, "lumenvale: X error %d ignored\n", error->error_code);
+  }
+  return 0;
+}
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
+               "Usage: lumenvale [--window | --root | --window-id ID] [--fps]\n"
+               "A night city screen saver.\n"
+               "  --window        run in a window of its own (the default)\n"
+               "  --root          draw into the window named by XSCREENSAVER_WINDOW,\n"
+               "                  else into the root window\n"
+               "  --window-id ID  draw into the window with this id (decimal or 0x hex)\n"
+               "  --fps           show the frame counter (not stored)\n"
+               "  --help          show this help\n"
+               "Keys: E effect, F frame counter, G fog, L letterbox, R rebuild,\n"
+               "      T textures, W wireframe, F1 help; any other key quits.\n");
+}
+
+bool ParseWindowId(const char* text, Window& id) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  unsigned long value = std::strtoul(text, &end, 0);
+  if (*end != '\0' || value == 0) return false;
+  id = static_cast<Window>(value);
+  return true;
+}
+
+XVisualInfo* ChooseVisual() {
+  if (ownWindow) {
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                        GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, None};
+    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+    if (visual != nullptr) return visual;
+    attributes[9] = 0;  // no alpha: the texture bank copes without it
+    return glXChooseVisual(display, DefaultScreen(display), attributes);
+  }
+  // A window we were given already has its visual; use that one.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
+  XVisualInfo wanted;
+  wanted.visualid = XVisualIDFromVisual(attributes.visual);
+  int count = 0;
+  return XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+}
+
+void CreateOwnWindow(XVisualInfo* visual) {
+  Window root = RootWindow(display, visual->screen);
+  XSetWindowAttributes attributes;
+  attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+  attributes.background_pixel = BlackPixel(display, visual->screen);
+  attributes.border_pixel = 0;
+  attributes.event_mask = StructureNotifyMask | KeyPressMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | ExposureMask;
+  window = XCreateWindow(display, root, 0, 0, DefaultWidth, DefaultHeight, 0, visual->depth,
+                         InputOutput, visual->visual,
+                         CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+  XStoreName(display, window, "Lumenvale");
+  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &deleteWindow, 1);
+  XMapWindow(display, window);
+}
+
+unsigned VirtualKeyFor(KeySym symbol) {
+  switch (symbol) {
+    case XK_e: case XK_E: return KeyE;
+    case XK_f: case XK_F: return KeyF;
+    case XK_g: case XK_G: return KeyG;
+    case XK_l: case XK_L: return KeyL;
+    case XK_r: case XK_R: return KeyR;
+    case XK_t: case XK_T: return KeyT;
+    case XK_w: case XK_W: return KeyW;
+    case XK_F1: return KeyF1;
+    case XK_Escape: return KeyEscape;
+    default: return 0x100u + static_cast<unsigned>(symbol & 0xFFFF);  // outside the key table
+  }
+}
+
+uint64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+// Handles one X event; returns false when the saver should end.
+bool HandleEvent(XEvent& event, int& width, int& height) {
+  switch (event.type) {
+    case ConfigureNotify:
+      if (event.xconfigure.width != width || event.xconfigure.height != height) {
+        width = event.xconfigure.width;
+        height = event.xconfigure.height;
+        AppWindowSized(width, height, false);
+      }
+      return true;
+    case KeyPress: {
+      KeySym symbol = XLookupKeysym(&event.xkey, 0);
+      bool used = AppKeyDown(VirtualKeyFor(symbol));
+      return used || !ownWindow;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      if (event.xbutton.button != Button1 && event.xbutton.button != Button3) return true;
+      PointerButton button = event.xbutton.button == Button1 ? PointerLeft : PointerRight;
+      if (event.type == ButtonPress)
+        AppButtonDown(button);
+      else
+        AppButtonUp(button);
+      return true;
+    }
+    case MotionNotify:
+      AppPointerMove(static_cast<unsigned>(event.xmotion.x) & 0xFFFFu,
+                     static_cast<unsigned>(event.xmotion.y) & 0xFFFFu);
+      return true;
+    case ClientMessage:
+      return !ownWindow;  // the window manager's close button
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+uint32_t PlatformTickCount() { return static_cast<uint32_t>(MonotonicMs()); }
+int64_t PlatformCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void PlatformPresent() {
+  if (context != nullptr) glXSwapBuffers(display, window);
+}
+
+void PlatformShowError(const char* text) { std::fprintf(stderr, "Lumenvale: %s\n", text); }
+
+PlatformContextResult PlatformCreateContext() {
+  if (display == nullptr || window == 0) return ContextNoDeviceContext;
+  XVisualInfo* visual = ChooseVisual();
+  if (visual == nullptr) return ContextNoPixelFormat;
+  int usesGl = 0;
+  if (glXGetConfig(display, visual, GLX_USE_GL, &usesGl) != 0 || !usesGl) {
+    XFree(visual);
+    return ContextSetPixelFormatFailed;
+  }
+  GLXContext created = glXCreateContext(display, visual, nullptr, True);
+  XFree(visual);
+  if (created == nullptr) return ContextCreateFailed;
+  if (!glXMakeCurrent(display, window, created)) {
+    glXDestroyContext(display, created);
+    return ContextMakeCurrentFailed;
+  }
+  context = created;
+  return ContextReady;
+}
+
+void PlatformCapturePointer() {
+  if (!ownWindow) return;  // a window we were given never grabs input
+  XGrabPointer(display, window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+               GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+}
+
+void PlatformReleasePointer() {
+  if (ownWindow) XUngrabPointer(display, CurrentTime);
+}
+
+void PlatformHideCursor() {
+  if (!ownWindow) return;
+  if (invisibleCursor == 0) {
+    static const char empty[1] = {0};
+    Pixmap blank = XCreateBitmapFromData(display, window, empty, 1, 1);
+    XColor black;
+    std::memset(&black, 0, sizeof black);
+    invisibleCursor = XCreatePixmapCursor(display, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display, blank);
+  }
+  XDefineCursor(display, window, invisibleCursor);
+}
+
+void PlatformSetCursorPos(int x, int y) {
+  if (ownWindow) XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+}
+
+PlatformRect PlatformWindowRect() {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return PlatformRect{0, 0, 0, 0};
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return PlatformRect{x, y, x + attributes.width, y + attributes.height};
+}
+
+int main(int argc, char** argv) {
+  bool forceFps = false;
+  bool rootMode = false;
+  const char* windowIdText = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option.size() > 2 && option[0] == '-' && option[1] != '-') option = "-" + option;  // -root
+    if (option == "--help") {
+      PrintUsage(stdout);
+      return 0;
+    } else if (option == "--window") {
+      rootMode = false;
+      windowIdText = nullptr;
+    } else if (option == "--root") {
+      rootMode = true;
+    } else if (option == "--window-id" && i + 1 < argc) {
+      windowIdText = argv[++i];
+    } else if (option == "--fps") {
+      forceFps = true;
+    } else {
+      std::fprintf(stderr, "lumenvale: unknown option '%s'\n", argv[i]);
+      PrintUsage(stderr);
+      return 2;
+    }
+  }
+
+  display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'; set DISPLAY to run\n",
+                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    return 1;
+  }
+
+  if (windowIdText != nullptr) {
+    if (!ParseWindowId(windowIdText, window)) {
+      std::fprintf(stderr, "lumenvale: bad window id '%s'\n", windowIdText);
+      return 2;
+    }
+    ownWindow = false;
+  } else if (rootMode) {
+    if (!ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"), window))
+      window = DefaultRootWindow(display);
+    ownWindow = false;
+  }
+  XSetErrorHandler(IgnoreXError);
+
+  int width = DefaultWidth, height = DefaultHeight;
+  if (ownWindow) {
+    XVisualInfo* visual = ChooseVisual();
+    if (visual == nullptr) {
+      std::fprintf(stderr, "lumenvale: the X server offers no OpenGL visual\n");
+      return 1;
+    }
+    CreateOwnWindow(visual);
+    XFree(visual);
+  } else {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+      std::fprintf(stderr, "lumenvale: window %s does not exist\n",
+                   windowIdText ? windowIdText : "from XSCREENSAVER_WINDOW");
+      return 1;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    // Follow size changes of the window we were given.
+    XSelectInput(display, window, StructureNotifyMask);
+  }
+
+  std::signal(SIGTERM, OnStopSignal);
+  std::signal(SIGINT, OnStopSignal);
+
+  std::string settingsPath = DefaultSettingsPath();
+  if (settingsPath.empty())
+    std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
+  UseSettingsFile(settingsPath);
+
+  AppStartUp();
+  if (forceFps) {
+    DisplaySettings look = CurrentDisplaySettings();
+    look.showFps = true;
+    SetDisplaySettings(look);
+  }
+  AppWindowSized(width, height, false);
+  AppWindowMoved(width, height);
+
+  uint64_t nextTick = MonotonicMs();
+  bool running = true;
+  while (running && !stopRequested) {
+    while (running && XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      running = HandleEvent(event, width, height);
+    }
+    if (!running) break;
+    uint64_t now = MonotonicMs();
+    if (now >= nextTick) {
+      AppTick();
+      nextTick += TickIntervalMs;
+      if (nextTick <= now) nextTick = now + TickIntervalMs;  // timer messages coalesce
+      continue;
+    }
+    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(nextTick - now));
+  }
+  if (context != nullptr) glXMakeCurrent(display, None, nullptr);
+  XCloseDisplay(display);
+  return 0;
+}

@@ -1,0 +1,7 @@
+// The full-scene effects selected by the Effect setting.
+#pragma once
+
+// True when the effect needs the Bloom capture refreshed every tick.
+bool EffectUsesCapture();
+// The effect's quads, drawn by the overlay with its state set up.
+void DrawEffectQuads(int type);

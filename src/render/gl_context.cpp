@@ -1,0 +1,146 @@
+#include "render/gl_context.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "shell/app.h"
+#include "shell/settings.h"
+
+namespace {
+
+struct FontEntry {
+  const char* faceName;
+  unsigned base;
+};
+
+FontEntry fontTable[FontCount] = {
+    {"Courier New", 0}, {"Arial", 0},  {"Times New Roman", 0}, {"Arial Black", 0},
+    {"Impact", 0},      {"Agency FB", 0}, {"Book Antiqua", 0},
+};
+
+int renderWidth = 0;
+int renderHeight = 0;
+int barHeight = 0;
+float aspect = 1.0f;
+
+constexpr int HudLineHeight = 28;
+
+void DrawText(int x, int y, unsigned font, ColorRgba colour, const char* text) {
+  glPushAttrib(GL_LIST_BIT);
+  glListBase(fontTable[font % FontCount].base - 32);
+  glColor3fv(colour.data());
+  glRasterPos2i(x, y);
+  glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+  glPopAttrib();
+}
+
+}  // namespace
+
+void InitGraphics() {
+  static const char* const failures[] = {
+      nullptr,
+      "Can't Create A GL Device Context.",
+      "Can't Find A Suitable PixelFormat.",
+      "Can't Set The PixelFormat.",
+      "Can't Create A GL Rendering Context.",
+      "Can't Activate The GL Rendering Context.",
+  };
+  PlatformContextResult result = PlatformCreateContext();
+  if (result != ContextReady) {
+    ShowErrorBox("%s", failures[result]);
+    return;
+  }
+  for (FontEntry& font : fontTable) {
+    font.base = glGenLists(96);
+    PlatformBuildFont(font.faceName, font.base);
+  }
+  LoadDisplaySettings();
+  SetFogDistance(512.0f);
+  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  PlatformPresent();
+  ResizeView();
+}
+
+void ResizeView() {
+  renderWidth = GetWindowWidth();
+  renderHeight = GetWindowHeight();
+  if (CurrentDisplaySettings().letterbox) {
+    barHeight = renderHeight / 6;
+    renderHeight -= 2 * barHeight;
+  } else {
+    barHeight = 0;
+  }
+  glViewport(0, barHeight, renderWidth, renderHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // A zero-height area (only during start-up, before the first size) keeps a
+  // finite projection.
+  aspect = renderHeight > 0 ? static_cast<float>(renderWidth) / static_cast<float>(renderHeight)
+                            : 1.0f;
+  float fovy = aspect > 1.0f ? 60.0f / aspect : 60.0f;
+  gluPerspective(fovy, aspect, 0.1f, 1280.0);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+int TextureImageSize() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  int size = maxSize;
+  if (renderWidth < size) size = renderWidth;
+  if (renderHeight < size) size = renderHeight;
+  return size;
+}
+
+void PrintText(int x, int y, unsigned font, ColorRgba colour, const char* format, ...) {
+  if (format == nullptr) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  DrawText(x, y, font, colour, text);
+}
+
+void PrintHudLine(int line, const char* format, ...) {
+  if (format == nullptr) return;
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, renderWidth, renderHeight, 0, 0.1, 2048);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0, 0, -1);
+  glDisable(GL_BLEND);
+  glDisable(GL_FOG);
+  glDisable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  int y = HudLineHeight * line;
+  DrawText(0, y - 2, 0, ColorGrey(0), text);
+  DrawText(4, y + 2, 0, ColorGrey(0), text);
+  DrawText(2, y, 0, ColorGrey(1), text);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+int RenderWidth() { return renderWidth; }
+int RenderHeight() { return renderHeight; }
+int BarHeight() { return barHeight; }
+float RenderAspect() { return aspect; }
+unsigned FontListBase(int font) { return fontTable[font % FontCount].base; }

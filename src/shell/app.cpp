@@ -1,0 +1,136 @@
+#include "shell/app.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "camera/camera.h"
+#include "city/city_cycle.h"
+#include "foundations/random.h"
+#include "geometry/entity.h"
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/overlay.h"
+#include "render/visibility.h"
+#include "shell/settings.h"
+#include "street/cars.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+int windowWidth = 0;
+int windowHeight = 0;
+bool leftHeld = false;
+bool rightHeld = false;
+bool skipNextMove = false;
+unsigned dragStartX = 0;
+unsigned dragStartY = 0;
+
+void CenterCursor() {
+  PlatformHideCursor();
+  skipNextMove = true;
+  PlatformRect r = PlatformWindowRect();
+  PlatformSetCursorPos(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
+}
+
+void RestoreCursor() {
+  PlatformHideCursor();
+  skipNextMove = true;
+  PlatformRect r = PlatformWindowRect();
+  PlatformSetCursorPos(r.left + static_cast<int>(dragStartX), r.top + static_cast<int>(dragStartY));
+}
+
+}  // namespace
+
+void AppStartUp() {
+  RandomSeed(static_cast<uint32_t>(PlatformCalendarTime()));
+  InitGraphics();
+  CreateTextureBank();
+  CityInit();
+}
+
+void AppTick() {
+  CameraUpdate();
+  EntityTick();
+  CityTick();
+  TextureBankTick();
+  UpdateVisibility();
+  UpdateCars();
+  RenderFrame();
+}
+
+void AppWindowMoved(int clientWidth, int clientHeight) {
+  windowWidth = clientWidth;
+  windowHeight = clientHeight;
+  WriteSettingInt("WindowX", 0);
+  WriteSettingInt("WindowY", 0);
+  WriteSettingInt("WindowWidth", clientWidth);
+  WriteSettingInt("WindowHeight", clientHeight);
+}
+
+void AppWindowSized(int width, int height, bool maximized) {
+  windowWidth = width;
+  windowHeight = height;
+  if (maximized) {
+    WriteSettingInt("WindowMaximized", 1);
+  } else {
+    WriteSettingInt("WindowWidth", width);
+    WriteSettingInt("WindowHeight", height);
+    WriteSettingInt("WindowMaximized", 0);
+  }
+  ResizeView();
+}
+
+bool AppKeyDown(unsigned virtualKey) {
+  switch (virtualKey) {
+    case KeyE: StepEffect(); return true;
+    case KeyF: FlipShowFps(); return true;
+    case KeyG: FlipShowFog(); return true;
+    case KeyL: FlipLetterbox(); ResizeView(); return true;
+    case KeyR: RequestRebuild(); return true;
+    case KeyT: FlipFlat(); return true;
+    case KeyW: FlipWireframe(); return true;
+    case KeyF1: ToggleHelp(); return true;
+    default: return false;
+  }
+}
+
+void AppButtonDown(PointerButton button) {
+  (button == PointerLeft ? leftHeld : rightHeld) = true;
+  PlatformCapturePointer();
+}
+
+void AppButtonUp(PointerButton button) {
+  (button == PointerLeft ? leftHeld : rightHeld) = false;
+  bool otherHeld = button == PointerLeft ? rightHeld : leftHeld;
+  if (!otherHeld) {
+    PlatformReleasePointer();
+    RestoreCursor();
+  }
+}
+
+void AppPointerMove(unsigned x, unsigned y) {
+  x &= 0xFFFFu;
+  y &= 0xFFFFu;
+  if (x > static_cast<unsigned>(windowWidth) || y > static_cast<unsigned>(windowHeight)) return;
+  if (skipNextMove) {
+    skipNextMove = false;
+  } else if (!leftHeld && !rightHeld) {
+    dragStartX = x;
+    dragStartY = y;
+  } else {
+    CenterCursor();
+  }
+}
+
+int GetWindowWidth() { return windowWidth; }
+int GetWindowHeight() { return windowHeight; }
+
+void ShowErrorBox(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  PlatformShowError(text);
+}

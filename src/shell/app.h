@@ -1,0 +1,45 @@
+// The application shell: start-up, the per-tick driver and the input
+// handlers. Hosts translate their own window events into these calls, on one
+// thread, and do the closing-on-input themselves.
+#pragma once
+
+#include <cstdarg>
+
+// Virtual-key codes of the keys the shell knows.
+enum VirtualKey : unsigned {
+  KeyEscape = 0x1B,
+  KeyE = 0x45,
+  KeyF = 0x46,
+  KeyG = 0x47,
+  KeyL = 0x4C,
+  KeyR = 0x52,
+  KeyT = 0x54,
+  KeyW = 0x57,
+  KeyF1 = 0x70,
+};
+
+enum PointerButton { PointerLeft, PointerRight };
+
+// Window creation: starts every subsystem. The host sets its timer afterwards.
+void AppStartUp();
+// One tick: camera, entities, city, textures, visibility, cars, frame.
+void AppTick();
+
+// The window moved; clientWidth/Height is the client rectangle's size.
+void AppWindowMoved(int clientWidth, int clientHeight);
+// The window was resized.
+void AppWindowSized(int width, int height, bool maximized);
+// A key went down (also on auto-repeat). Returns true when the shell used it;
+// any other key goes on to the host's default handling.
+bool AppKeyDown(unsigned virtualKey);
+void AppButtonDown(PointerButton button);
+void AppButtonUp(PointerButton button);
+// Pointer position in client coordinates, each taken as the low 16 bits of an
+// unsigned value (a position left of or above the window is a large value).
+void AppPointerMove(unsigned x, unsigned y);
+
+int GetWindowWidth();
+int GetWindowHeight();
+
+// Formats printf-style into a 1024-byte buffer and shows it as an error box.
+void ShowErrorBox(const char* format, ...);

@@ -1,0 +1,25 @@
+// Point lights drawn as camera-facing glows, some blinking.
+#pragma once
+
+#include "foundations/vector_math.h"
+
+struct Light {
+  Vector3 position;
+  ColorRgba colour;
+  int size;
+  float halfSize;
+  bool blinking;
+  int blinkPeriod;
+  int cellX, cellZ;
+  Light* next;
+};
+
+// Creates a light and puts it at the head of the light list, which owns it.
+Light* CreateLight(Vector3 position, ColorRgba colour, int size);
+void SetBlinking(Light* light);
+void ClearLights();
+int LightCount();
+// The newest light; follow next for the rest.
+const Light* FirstLight();
+void DrawLights();
+float WrapDegrees(float a);

@@ -1,0 +1,8 @@
+// PLACEHOLDER: to be replaced by the texture bank work.
+#include "textures/texture_bank.h"
+
+void CreateTextureBank() {}
+unsigned TextureLookup(int) { return 0; }
+void ResetTextureBank() {}
+bool TextureBankReady() { return false; }
+void TextureBankTick() {}

@@ -1,0 +1,53 @@
+// The bank of run-time painted textures: one entry per kind, painted one per
+// tick into the back buffer and copied out, handed out by kind.
+#pragma once
+
+enum TextureKind {
+  LightSprite = 1,
+  SoftCircle = 2,
+  SkyBackdrop = 3,
+  Clouds = 4,
+  Signs = 5,
+  LightStrips = 6,
+  Bloom = 7,
+  Headlights = 8,
+  Lattice = 9,
+  WindowsPlain = 10,
+  WindowsNarrow = 11,
+  WindowsPaired = 12,
+  WindowsShaded = 13,
+  WindowsPaned = 14,
+  WindowsShort = 15,
+  WindowsCross = 16,
+  WindowsSlit = 17,
+  WindowsLow = 18,
+};
+
+struct TextureEntry {
+  int kind = 0;
+  unsigned glName = 0;
+  int requestedSize = 0;
+  int builtSize = 0;
+  int halfSize = 0;
+  int cellSize = 0;
+  bool built = false;
+  bool transparent = false;
+  bool mipmapped = false;
+  bool clamped = false;
+  TextureEntry* next = nullptr;
+};
+
+void CreateTextureBank();
+// GL texture name of the kind; 0 when the bank holds no such kind.
+unsigned TextureLookup(int kind);
+// The window texture of kind 10 + (|seed| mod 9).
+unsigned WindowTexture(int seed);
+void ResetTextureBank();
+bool TextureBankReady();
+void TextureBankTick();
+void BuildTexture(TextureEntry& entry);
+void CaptureBloom(TextureEntry& entry);
+
+// The bank's entries in bank order (build order); nullptr before creation.
+TextureEntry* FirstTextureEntry();
+TextureEntry* FindTextureEntry(int kind);

@@ -1,0 +1,14 @@
+// Entry point of every test executable: one headless GL context, settings
+// kept in memory so that no test touches a user's file.
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless.h"
+#include "platform/posix/settings_file.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  UseSettingsInMemory("");
+  if (!HeadlessInit(1280, 720)) return 1;
+  HeadlessSetWindowSize(1280, 720);
+  return RUN_ALL_TESTS();
+}

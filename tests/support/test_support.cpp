@@ -1,0 +1,33 @@
+#include "support/test_support.h"
+
+#include <sys/stat.h>
+
+#include "platform/gl.h"
+#include "platform/headless/headless.h"
+
+Image ReadFramebuffer(int x, int y, int width, int height) {
+  return Image{width, height, HeadlessReadPixels(x, y, width, height)};
+}
+
+Image ReadTexture(unsigned glName) {
+  glBindTexture(GL_TEXTURE_2D, glName);
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  Image image{width, height, std::vector<uint8_t>(bottomUp.size())};
+  size_t row = static_cast<size_t>(width) * 4;
+  for (int r = 0; r < height; ++r)
+    std::copy(bottomUp.begin() + (height - 1 - r) * row, bottomUp.begin() + (height - r) * row,
+              image.rgba.begin() + r * row);
+  return image;
+}
+
+std::string SaveImage(const Image& image, const std::string& name) {
+  mkdir(TEST_OUTPUT_DIR, 0755);
+  std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
+  WritePng(path, image.width, image.height, image.rgba);
+  return path;
+}

@@ -1,0 +1,23 @@
+// Helpers shared by the tests: pixels read back from the framebuffer or a
+// texture, and PNG files kept for a person to look at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // rows top-down
+
+  const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+// The framebuffer rectangle (GL window coordinates of its lower-left corner),
+// rows top-down.
+Image ReadFramebuffer(int x, int y, int width, int height);
+// Level 0 of a GL texture, rows top-down (texture row 0 at the bottom).
+Image ReadTexture(unsigned glName);
+// Writes the image to the test output folder; returns the path.
+std::string SaveImage(const Image& image, const std::string& name);
