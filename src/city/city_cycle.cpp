@@ -5,3 +5,7 @@ void CityInit() {}
 void CityTick() {}
 void RequestRebuild() {}
 float CityFade() { return 1; }
+void CityBuild() {}
+int TimeSinceBuild() { return 1; }
+int CityState() { return 0; }
+bool BuildPending() { return false; }

@@ -4,3 +4,8 @@
 void UpdateCars() {}
 void DrawCars() {}
 int CarCount() { return 0; }
+Car* CreateCar() { return nullptr; }
+void ResetCars() {}
+void UpdateCar(Car&) {}
+Car* FirstCar() { return nullptr; }
+uint8_t CarGridAt(int, int) { return 0; }

@@ -6,3 +6,8 @@ unsigned TextureLookup(int) { return 0; }
 void ResetTextureBank() {}
 bool TextureBankReady() { return false; }
 void TextureBankTick() {}
+unsigned WindowTexture(int) { return 0; }
+void BuildTexture(TextureEntry&) {}
+void CaptureBloom(TextureEntry&) {}
+TextureEntry* FirstTextureEntry() { return nullptr; }
+TextureEntry* FindTextureEntry(int) { return nullptr; }
