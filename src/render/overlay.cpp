@@ -1,15 +1,146 @@
-// PLACEHOLDER: to be replaced by the overlay work.
 #include "render/overlay.h"
 
+#include <cmath>
+
+#include "city/city_cycle.h"
+#include "geometry/entity.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "render/effects.h"
+#include "render/gl_context.h"
+#include "street/cars.h"
+#include "street/lights.h"
+#include "textures/texture_bank.h"
+
 namespace {
+
+int frames = 0;
+int shownFps = 0;
+uint32_t nextFpsTime = 0;
 bool helpShown = false;
+
+const char* const HelpLines[] = {
+    "ESC - Exit!",
+    "F1  - Show this help screen",
+    "R   - Rebuild city",
+    "L   - Toggle 'letterbox' mode",
+    "F   - Show Framecounter",
+    "W   - Toggle Wireframe",
+    "E   - Change full-scene effects",
+    "T   - Toggle Textures",
+    "G   - Toggle Fog",
+};
+
+// The point at angle k degrees (0 straight up, clockwise on screen) and
+// radius rho around (cx, cy).
+void RingVertex(float cx, float cy, float rho, int k) {
+  float a = static_cast<float>(k) * DegreesToRadians;
+  glVertex2f(cx + rho * std::sin(a), cy - rho * std::cos(a));
 }
 
-void UpdateFps() {}
-void DrawOverlay(int) {}
-void DrawProgressRing(float, float, float, float, float) {}
-void DrawFrameCounter() {}
-void DrawHelp() {}
+}  // namespace
+
+void UpdateFps() {
+  ++frames;
+  uint32_t now = PlatformTickCount();
+  if (now >= nextFpsTime) {
+    nextFpsTime = PlatformTickCount() + 1000;
+    shownFps = frames;
+    frames = 0;
+  }
+}
+
+void DrawOverlay(int type) {
+  float fade = CityFade();
+  if (!TextureBankReady()) return;
+  const int w = RenderWidth();
+  const int h = RenderHeight();
+
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(0, w, h, 0, 0.1, 2048);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(0, 0, -1);
+
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(Bloom));
+
+  DrawEffectQuads(type);
+
+  if (fade > 0.0f) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 0, 0, fade);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(0, h);
+    glVertex2i(w, h);
+    glVertex2i(w, 0);
+    glEnd();
+  }
+
+  if (TextureBankReady() && !EntitiesReady() && fade != 0.0f) {
+    DrawProgressRing(w * 0.5f, h * 0.5f, static_cast<float>(w / 16), fade, EntityProgress());
+    PrintText(w / 2 - 32, h / 2 + 32, 0, ColorGrey(0.5f), "%1.2f%%", EntityProgress() * 100);
+    PrintHudLine(1, "%s v%d.%d.%03d", "Lumenvale", 1, 0, 11);
+  }
+
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void DrawProgressRing(float cx, float cy, float r, float alpha, float progress) {
+  const float w = r * 0.05f;
+
+  glColor4f(1, 1, 1, alpha);
+  glBegin(GL_QUAD_STRIP);
+  for (int k = 0; k <= 360; k += 15) {
+    RingVertex(cx, cy, r, k);
+    RingVertex(cx, cy, r - 2 * w, k);
+  }
+  glEnd();
+
+  glColor4f(1, 1, 1, alpha);
+  int n = static_cast<int>(progress * 360);
+  glBegin(GL_TRIANGLE_FAN);
+  glVertex2f(cx, cy);
+  for (int k = 0; k <= n; k += 3) RingVertex(cx, cy, r - 3 * w, k);
+  glEnd();
+
+  glLineWidth(2);
+  glColor4f(0, 0, 0, alpha);
+  glBegin(GL_LINES);
+  for (int k = 0; k <= 360; k += 15) {
+    RingVertex(cx, cy, r - w, k);
+    RingVertex(cx, cy, r - 2 * w, k);
+  }
+  glEnd();
+}
+
+void DrawFrameCounter() {
+  int streetObjects = LightCount() + CarCount();
+  PrintHudLine(1, "FPS=%d : Entities=%d : polys=%d", shownFps, streetObjects + EntityCount(),
+               streetObjects + EntityPolygonCount());
+}
+
+void DrawHelp() {
+  int line = 2;
+  for (const char* text : HelpLines) PrintHudLine(line++, "%s", text);
+}
+
 void ToggleHelp() { helpShown = !helpShown; }
 bool HelpShown() { return helpShown; }
-int ShownFps() { return 0; }
+int ShownFps() { return shownFps; }
