@@ -1,0 +1,99 @@
+// Fuzz target for the settings file: arbitrary bytes as the file, then reads
+// and a write through the same functions the saver uses. Checks that nothing
+// crashes or hangs, that a write never loses a line it was not asked to
+// change, and that the written value reads back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/ini_text.h"
+#include "platform/platform.h"
+#include "platform/posix/settings_file.h"
+
+namespace {
+
+const char* const Keys[] = {"SetDefaults", "Effect", "ShowFog", "Letterbox", "Wireframe",
+                            "ShowFPS",     "Flat",   "WindowWidth", "settings", "x"};
+const char* const Sections[] = {"Settings", "settings", "Other"};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every line of before, except at most one, appears in after in order.
+bool KeepsOtherLines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a = Lines(before), b = Lines(after);
+  size_t j = 0, missing = 0;
+  for (const std::string& line : a) {
+    size_t k = j;
+    while (k < b.size() && b[k] != line) ++k;
+    if (k == b.size()) {
+      ++missing;
+    } else {
+      j = k + 1;
+    }
+  }
+  return missing <= 1 && b.size() <= a.size() + 3;
+}
+
+std::string TemporaryPath() {
+  static std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    return std::string(base ? base : "/tmp") + "/lumenvale-fuzz-" + std::to_string(getpid()) +
+           "/lumenvale.ini";
+  }();
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const char* key = Keys[data[0] % (sizeof Keys / sizeof Keys[0])];
+  const char* section = Sections[data[1] % (sizeof Sections / sizeof Sections[0])];
+  int value = static_cast<int>(data[0]) * 7919 - 1000000;
+  std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  // On text in memory.
+  int otherBefore = IniReadInt(text, section, "Effect");
+  std::string written = IniWriteString(text, section, key, std::to_string(value).c_str());
+  if (IniReadInt(written, section, key) != value) std::abort();
+  if (!KeepsOtherLines(text, written)) std::abort();
+  if (std::string(key) != "Effect" && IniReadInt(written, section, "Effect") != otherBefore)
+    std::abort();
+
+  // Through the file functions.
+  std::string path = TemporaryPath();
+  UseSettingsFile(path);
+  PlatformWriteProfileString(section, key, "0");  // creates the folder
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  PlatformReadProfileInt(section, key);
+  if (!PlatformWriteProfileString(section, key, std::to_string(value).c_str())) std::abort();
+  std::string onDisk = ReadFile(path);
+  if (PlatformReadProfileInt(section, key) != value) std::abort();
+  if (!KeepsOtherLines(text, onDisk)) std::abort();
+  return 0;
+}
