@@ -23,3 +23,6 @@ int LightCount();
 const Light* FirstLight();
 void DrawLights();
 float WrapDegrees(float a);
+// Whole degrees of the wrapped camera yaw, 0 … 359 (a wrapped 360 is 0): the
+// row of the offset table that faces the lights toward the camera.
+int YawIndex(float yaw);
