@@ -1,12 +1,61 @@
-// PLACEHOLDER: to be replaced by its owner.
 #include "buildings/building.h"
-Building::Building(int, int, int, int, int, int, uint32_t, ColorRgba)
-    : kind(0), footprintX(0), footprintZ(0), footprintWidth(0), footprintDepth(0), height(0),
-      textureSeed(0), styleSeed(0), texturedMesh(nullptr), flatMesh(nullptr) {}
-Building::~Building() {}
-void Building::Draw() {}
-void Building::DrawFlat(bool) {}
-unsigned Building::TextureId() { return 0; }
+
+#include "buildings/block_styles.h"
+#include "buildings/tower_styles.h"
+#include "city/lots.h"
+#include "foundations/random.h"
+#include "platform/gl.h"
+#include "textures/texture_bank.h"
+
+Building::Building(int kind_, int x, int z, int height_, int width, int depth,
+                   uint32_t styleSeed_, ColorRgba color_)
+    : kind(kind_),
+      footprintX(x),
+      footprintZ(z),
+      footprintWidth(width),
+      footprintDepth(depth),
+      height(height_),
+      textureSeed(0),
+      styleSeed(styleSeed_),
+      color(color_),
+      texturedMesh(nullptr),
+      flatMesh(nullptr) {
+  // The halves are taken in integers so that the centre lands on a cell corner.
+  position = Vector3(static_cast<float>(x + width / 2), 0.0f, static_cast<float>(z + depth / 2));
+  textureSeed = RandomNext();
+  trimColor = PaletteColor(styleSeed);
+  texturedMesh = new Mesh();
+  flatMesh = new Mesh();
+  switch (kind) {
+    case KindPlainBlock: PlainBlock(*this); break;
+    case KindBlockCluster: BlockCluster(*this); break;
+    case KindRoundTower: RoundTower(*this); break;
+    case KindSetbackTower: SetbackTower(*this); break;
+    default: break;  // an unknown kind stays empty
+  }
+}
+
+Building::~Building() {
+  delete texturedMesh;
+  delete flatMesh;
+}
+
+void Building::Draw() {
+  glColor3fv(color.data());
+  Render(*texturedMesh);
+}
+
+void Building::DrawFlat(bool setColour) {
+  if (setColour) glColor3fv(color.data());
+  Render(*flatMesh);
+}
+
+unsigned Building::TextureId() { return WindowTexture(static_cast<int32_t>(textureSeed)); }
+
 void Building::Tick() {}
+
 bool Building::UsesAlpha() { return false; }
-int Building::PolygonCount() { return 0; }
+
+int Building::PolygonCount() {
+  return ::PolygonCount(*texturedMesh) + ::PolygonCount(*flatMesh);
+}
