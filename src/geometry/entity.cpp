@@ -1,14 +1,117 @@
-// PLACEHOLDER: to be replaced by the entity registry work.
 #include "geometry/entity.h"
 
-void EntityTick() {}
-void EntityDraw() {}
-void EntityClear() {}
-int EntityCount() { return 0; }
-int EntityPolygonCount() { return 0; }
-float EntityProgress() { return 0; }
-bool EntitiesReady() { return false; }
-Entity::Entity() {}
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "render/visibility.h"
+#include "shell/settings.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+constexpr uint32_t RecordBudgetMs = 100;
+constexpr int TotalBlocks = BlockCount * BlockCount;
+
+std::vector<Entity*> entities;
+int polygonCache = 0;
+bool sorted = false;
+bool compileDone = false;
+int cursorX = 0;
+int cursorZ = 0;
+int blocksCompiled = 0;
+BlockLists blocks[BlockCount][BlockCount];
+
+int CompareForSort(const void* a, const void* b) {
+  return CompareEntities(*static_cast<Entity* const*>(a), *static_cast<Entity* const*>(b));
+}
+
+// Block index of a world coordinate, truncated toward zero; -1 when the
+// coordinate lies outside the 32 blocks (tested on the float, so any value is
+// safe to convert).
+int BlockIndex(float coordinate) {
+  float block = std::trunc(coordinate * 0.03125f);
+  return block >= 0.0f && block < static_cast<float>(BlockCount) ? static_cast<int>(block) : -1;
+}
+
+bool InBlock(const Entity& entity, int bx, int bz) {
+  return BlockIndex(entity.position.x) == bx && BlockIndex(entity.position.z) == bz;
+}
+
+void BeginList(unsigned& name) {
+  if (name == 0) name = glGenLists(1);
+  glNewList(name, GL_COMPILE);
+}
+
+void DrawTexturedEntities(int bx, int bz, bool blended) {
+  for (Entity* entity : entities) {
+    if (entity->UsesAlpha() != blended || !InBlock(*entity, bx, bz)) continue;
+    glBindTexture(GL_TEXTURE_2D, entity->TextureId());
+    entity->Draw();
+  }
+}
+
+void DrawFlatEntities(int bx, int bz, bool setColour) {
+  glEnable(GL_CULL_FACE);
+  for (Entity* entity : entities)
+    if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColour);
+}
+
+void CompileNextBlock() {
+  if (compileDone) return;
+  int bx = cursorX;
+  int bz = cursorZ;
+  BlockLists& lists = blocks[bx][bz];
+
+  BeginList(lists.textured);
+  DrawTexturedEntities(bx, bz, false);
+  glEndList();
+
+  BeginList(lists.flat);
+  DrawFlatEntities(bx, bz, false);
+  glEndList();
+
+  BeginList(lists.flatColour);
+  DrawFlatEntities(bx, bz, true);
+  glEndList();
+
+  BeginList(lists.blended);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  DrawTexturedEntities(bx, bz, true);
+  glDepthMask(GL_TRUE);
+  glEndList();
+
+  if (++cursorX == BlockCount) {
+    cursorX = 0;
+    if (++cursorZ == BlockCount) compileDone = true;
+  }
+  ++blocksCompiled;
+}
+
+// Plays one of the four lists of every visible block.
+void CallVisibleBlocks(unsigned BlockLists::*which) {
+  for (int x = 0; x < BlockCount; ++x)
+    for (int z = 0; z < BlockCount; ++z)
+      if (IsBlockVisible(x, z)) glCallList(blocks[x][z].*which);
+}
+
+void EmptyList(unsigned name) {
+  if (name == 0) return;
+  glNewList(name, GL_COMPILE);
+  glEndList();
+}
+
+}  // namespace
+
+Entity::Entity() {
+  entities.push_back(this);
+  polygonCache = 0;
+}
+
 Entity::~Entity() {}
 void Entity::Draw() {}
 void Entity::DrawFlat(bool) {}
@@ -16,5 +119,94 @@ unsigned Entity::TextureId() { return 0; }
 void Entity::Tick() {}
 bool Entity::UsesAlpha() { return false; }
 int Entity::PolygonCount() { return 0; }
-int CompareEntities(Entity*, Entity*) { return 0; }
-Entity* EntityAt(int) { return nullptr; }
+
+int CompareEntities(Entity* a, Entity* b) {
+  bool alphaA = a->UsesAlpha();
+  bool alphaB = b->UsesAlpha();
+  if (alphaA && !alphaB) return 1;
+  if (!alphaA && alphaB) return -1;
+  unsigned textureA = a->TextureId();
+  unsigned textureB = b->TextureId();
+  if (textureA > textureB) return 1;
+  if (textureA < textureB) return -1;
+  return 0;
+}
+
+void EntityTick() {
+  if (!TextureBankReady()) {
+    sorted = false;
+    return;
+  }
+  if (!sorted) {
+    if (!entities.empty())
+      std::qsort(entities.data(), entities.size(), sizeof(Entity*), CompareForSort);
+    sorted = true;
+  }
+  uint32_t start = PlatformTickCount();
+  // The clock is tested before each block, so a block begun in time finishes.
+  while (!compileDone && PlatformTickCount() - start < RecordBudgetMs) CompileNextBlock();
+}
+
+void EntityDraw() {
+  GLint polygonMode[2] = {GL_FILL, GL_FILL};
+  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+  bool lines = polygonMode[0] != GL_FILL;
+  if (IsFlat()) glDisable(GL_TEXTURE_2D);
+
+  CallVisibleBlocks(&BlockLists::textured);
+
+  // Flat geometry is black in the filled view and in each entity's own colour
+  // when drawn as lines.
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glColor3f(0, 0, 0);
+  CallVisibleBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat);
+
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glColor3f(0, 0, 0);
+  glEnable(GL_BLEND);
+  CallVisibleBlocks(&BlockLists::blended);
+}
+
+void EntityClear() {
+  for (Entity* entity : entities) delete entity;
+  entities.clear();
+  entities.shrink_to_fit();
+  cursorX = 0;
+  cursorZ = 0;
+  blocksCompiled = 0;
+  compileDone = false;
+  sorted = false;
+  for (auto& column : blocks) {
+    for (BlockLists& lists : column) {
+      EmptyList(lists.textured);
+      EmptyList(lists.blended);
+      EmptyList(lists.flatColour);
+      EmptyList(lists.flat);
+    }
+  }
+}
+
+int EntityCount() { return static_cast<int>(entities.size()); }
+
+int EntityPolygonCount() {
+  if (!sorted) return 0;
+  if (polygonCache != 0) return polygonCache;
+  int sum = 0;
+  for (Entity* entity : entities) sum += entity->PolygonCount();
+  polygonCache = sum;
+  return polygonCache;
+}
+
+float EntityProgress() { return static_cast<float>(blocksCompiled) * (1.0f / TotalBlocks); }
+
+bool EntitiesReady() { return compileDone; }
+
+Entity* EntityAt(int index) {
+  if (index < 0 || index >= EntityCount()) return nullptr;
+  return entities[index];
+}
+
+BlockLists EntityBlockLists(int bx, int bz) {
+  if (bx < 0 || bx >= BlockCount || bz < 0 || bz >= BlockCount) return BlockLists{};
+  return blocks[bx][bz];
+}

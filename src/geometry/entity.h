@@ -35,3 +35,13 @@ bool EntitiesReady();
 
 // The registered entities in registry order (tools and tests).
 Entity* EntityAt(int index);
+
+// The four display lists of a ground block; a name is 0 until the block is
+// first recorded (tools and tests).
+struct BlockLists {
+  unsigned textured = 0;
+  unsigned flat = 0;
+  unsigned flatColour = 0;
+  unsigned blended = 0;
+};
+BlockLists EntityBlockLists(int bx, int bz);

@@ -1,12 +1,83 @@
-// PLACEHOLDER: to be replaced by its owner.
 #include "geometry/mesh.h"
-Mesh::Mesh() {}
-Mesh::~Mesh() {}
-void AddVertex(Mesh&, const MeshVertex&) {}
-int VertexCount(const Mesh&) { return 0; }
-void AddCube(Mesh&, const IndexList&) {}
-void AddQuadStrip(Mesh&, const IndexList&) {}
-void AddFan(Mesh&, const IndexList&) {}
-int PolygonCount(const Mesh&) { return 0; }
-void Render(const Mesh&) {}
-void Compile(Mesh&) {}
+
+#include "platform/gl.h"
+
+namespace {
+
+void EmitVertex(const Mesh& mesh, int index) {
+  const MeshVertex& vertex = mesh.vertices[index];
+  glTexCoord2fv(&vertex.uv.x);
+  glVertex3fv(&vertex.position.x);
+}
+
+void EmitPrimitive(const Mesh& mesh, GLenum mode, const IndexList& indices) {
+  glBegin(mode);
+  for (int index : indices) EmitVertex(mesh, index);
+  glEnd();
+}
+
+// One cap of a cube: a single texture coordinate for all four corners.
+void EmitCap(const Mesh& mesh, const IndexList& cube, int uvEntry, const int (&corners)[4]) {
+  glBegin(GL_QUADS);
+  glTexCoord2fv(&mesh.vertices[cube[uvEntry]].uv.x);
+  for (int corner : corners) glVertex3fv(&mesh.vertices[cube[corner]].position.x);
+  glEnd();
+}
+
+// Walks the stored primitives in immediate mode.
+void EmitGeometry(const Mesh& mesh) {
+  for (const IndexList& strip : mesh.quadStrips) EmitPrimitive(mesh, GL_QUAD_STRIP, strip);
+  // Cube entries come in bottom/top pairs around the outline; walking the top
+  // vertices backwards and the bottom ones forwards turns both caps outward.
+  static const int topCorners[4] = {7, 5, 3, 1};
+  static const int bottomCorners[4] = {0, 2, 4, 6};
+  for (const IndexList& cube : mesh.cubes) {
+    EmitPrimitive(mesh, GL_QUAD_STRIP, cube);
+    EmitCap(mesh, cube, 7, topCorners);
+    EmitCap(mesh, cube, 6, bottomCorners);
+  }
+  for (const IndexList& fan : mesh.fans) EmitPrimitive(mesh, GL_TRIANGLE_FAN, fan);
+}
+
+}  // namespace
+
+Mesh::Mesh() : list(glGenLists(1)) {}
+
+Mesh::~Mesh() { glDeleteLists(list, 1); }
+
+void AddVertex(Mesh& mesh, const MeshVertex& vertex) { mesh.vertices.push_back(vertex); }
+
+int VertexCount(const Mesh& mesh) { return static_cast<int>(mesh.vertices.size()); }
+
+void AddCube(Mesh& mesh, const IndexList& indices) {
+  mesh.cubes.push_back(indices);
+  mesh.polygonCount += 5;
+}
+
+void AddQuadStrip(Mesh& mesh, const IndexList& indices) {
+  mesh.quadStrips.push_back(indices);
+  mesh.polygonCount += (static_cast<int>(indices.size()) - 2) / 2;
+}
+
+void AddFan(Mesh& mesh, const IndexList& indices) {
+  mesh.fans.push_back(indices);
+  mesh.polygonCount += static_cast<int>(indices.size()) - 2;
+}
+
+int PolygonCount(const Mesh& mesh) { return mesh.polygonCount; }
+
+void Render(const Mesh& mesh) {
+  if (mesh.compiled)
+    glCallList(mesh.list);
+  else
+    EmitGeometry(mesh);
+}
+
+// Records the geometry itself (never a call of the list being defined), so a
+// second Compile simply re-records.
+void Compile(Mesh& mesh) {
+  glNewList(mesh.list, GL_COMPILE);
+  EmitGeometry(mesh);
+  glEndList();
+  mesh.compiled = true;
+}
