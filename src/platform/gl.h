@@ -1,23 +1,67 @@
 // OpenGL 1.1 and GLU for the system code, on every target.
 #pragma once
 
-#if defined(_WIN32)
-// The Windows GL headers expect these from the OS headers; define them here so
-// that the system code does not pull in the whole Windows API.
-#ifndef APIENTRY
+#if defined(_WIN32) && !defined(APIENTRY)
+// The Windows GL headers expect these from the OS headers. Define them only
+// for the GL declarations, so that the system code does not pull in the whole
+// Windows API and a later <windows.h> can define them its own way.
 #define APIENTRY __stdcall
-#endif
+#define LUMENVALE_GL_OWN_APIENTRY
 #ifndef WINGDIAPI
 #define WINGDIAPI __declspec(dllimport)
+#define LUMENVALE_GL_OWN_WINGDIAPI
 #endif
 #ifndef CALLBACK
 #define CALLBACK __stdcall
+#define LUMENVALE_GL_OWN_CALLBACK
 #endif
 #endif
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#ifdef LUMENVALE_GL_OWN_APIENTRY
+#undef APIENTRY
+#undef LUMENVALE_GL_OWN_APIENTRY
+#endif
+#ifdef LUMENVALE_GL_OWN_WINGDIAPI
+#undef WINGDIAPI
+#undef LUMENVALE_GL_OWN_WINGDIAPI
+#endif
+#ifdef LUMENVALE_GL_OWN_CALLBACK
+#undef CALLBACK
+#undef LUMENVALE_GL_OWN_CALLBACK
+#endif
+
+#include <cstdlib>
+#include <cstring>
+
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
+
+// The wrap mode that keeps a texture to its edge texels: GL_CLAMP_TO_EDGE
+// where the current context has it (GL 1.2 or an edge-clamp extension), else
+// GL_CLAMP, the closest a plain 1.1 implementation (Windows' generic one)
+// offers; it would reject GL_CLAMP_TO_EDGE and leave the texture repeating.
+inline GLint EdgeClampWrapMode() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr) return GL_CLAMP_TO_EDGE;  // no context: nothing to ask
+  char* minorText = nullptr;
+  long major = std::strtol(version, &minorText, 10);
+  long minor = *minorText == '.' ? std::strtol(minorText + 1, nullptr, 10) : 0;
+  if (major > 1 || (major == 1 && minor >= 2)) return GL_CLAMP_TO_EDGE;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  static const char* const edgeClampNames[] = {"GL_EXT_texture_edge_clamp",
+                                               "GL_SGIS_texture_edge_clamp"};
+  for (const char* name : edgeClampNames) {
+    size_t length = std::strlen(name);
+    for (const char* found = extensions; found != nullptr && (found = std::strstr(found, name));
+         found += length) {
+      bool wholeName = (found == extensions || found[-1] == ' ') &&
+                       (found[length] == ' ' || found[length] == '\0');
+      if (wholeName) return GL_CLAMP_TO_EDGE;
+    }
+  }
+  return GL_CLAMP;
+}

@@ -1,0 +1,169 @@
+// What the screen-saver library does around the saver's window procedure:
+// the process entry and its command line, the saver window and its class,
+// the message loop, and the default procedure that ends a full-screen saver
+// on user input.
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/win32/screen_saver.h"
+
+namespace {
+
+const char* const SaverClassName = "WindowsScreenSaverClass";
+const char* const SaverTitle = "Screen Saver";
+const char* const PreviewTitle = "Preview";
+// The pointer may wander this far (|dx| + |dy|) before it counts as the user.
+const int PointerSlack = 4;
+
+enum SaverMode { RunFullScreen, RunPreview, RunConfigure, ChangePassword };
+
+struct SaverCommand {
+  SaverMode mode = RunConfigure;
+  HWND window = nullptr;  // preview parent, or the configuration dialog's owner
+};
+
+bool fullScreen = false;
+HWND previewParent = nullptr;
+POINT startPointer = {0, 0};
+
+// "/s", "-S", "/p 1234", "/l 1234", "/c:1234", "/c", "/a 1234" or nothing.
+SaverCommand ParseCommandLine(const char* text) {
+  SaverCommand command;
+  while (*text == ' ' || *text == '\t' || *text == '-' || *text == '/') ++text;
+  char option = *text;
+  if (option != '\0') ++text;
+  while (*text == ' ' || *text == '\t' || *text == ':') ++text;
+  // Window handles come as decimal numbers.
+  command.window = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(text, nullptr, 10)));
+  switch (option) {
+    case 's': case 'S': command.mode = RunFullScreen; break;
+    case 'p': case 'P': case 'l': case 'L': command.mode = RunPreview; break;
+    case 'a': case 'A': command.mode = ChangePassword; break;
+    default: command.mode = RunConfigure; break;
+  }
+  return command;
+}
+
+void CloseSaver(HWND hwnd) { PostMessageA(hwnd, WM_CLOSE, 0, 0); }
+
+bool PointerMovedAway(HWND hwnd, LPARAM lParam) {
+  // Client coordinates are signed while the pointer is captured outside.
+  POINT now = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(hwnd, &now);
+  return std::abs(now.x - startPointer.x) + std::abs(now.y - startPointer.y) > PointerSlack;
+}
+
+LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    // A preview whose host window is gone ends instead of running on unseen.
+    if (previewParent != nullptr && !IsWindow(previewParent)) {
+      DestroyWindow(hwnd);
+      return 0;
+    }
+    Sleep(0);
+  }
+  return ScreenSaverProc(hwnd, message, wParam, lParam);
+}
+
+bool RegisterSaverClass(HINSTANCE instance) {
+  WNDCLASSA saverClass = {};
+  saverClass.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;  // GL keeps the one DC
+  saverClass.lpfnWndProc = SaverWindowProc;
+  saverClass.hInstance = instance;
+  saverClass.hCursor = nullptr;
+  saverClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  saverClass.lpszClassName = SaverClassName;
+  return RegisterClassA(&saverClass) != 0;
+}
+
+// A topmost popup over every monitor.
+HWND CreateFullScreenWindow(HINSTANCE instance) {
+  GetCursorPos(&startPointer);
+  fullScreen = true;
+  return CreateWindowExA(WS_EX_TOPMOST, SaverClassName, SaverTitle, WS_POPUP | WS_VISIBLE,
+                         GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                         GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                         nullptr, nullptr, instance, nullptr);
+}
+
+// A child filling the client area of the window that shows the preview.
+HWND CreatePreviewWindow(HINSTANCE instance, HWND parent) {
+  RECT area;
+  if (!IsWindow(parent) || !GetClientRect(parent, &area)) return nullptr;
+  previewParent = parent;
+  return CreateWindowExA(0, SaverClassName, PreviewTitle, WS_CHILD | WS_VISIBLE, 0, 0, area.right,
+                         area.bottom, parent, nullptr, instance, nullptr);
+}
+
+int RunMessageLoop() {
+  MSG message;
+  BOOL result;
+  while ((result = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return result == 0 ? static_cast<int>(message.wParam) : 1;
+}
+
+INT_PTR CALLBACK ConfigureDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ScreenSaverConfigureDialog(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (fullScreen) {
+    switch (message) {
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        CloseSaver(hwnd);
+        return 0;
+      case WM_MOUSEMOVE:
+        if (PointerMovedAway(hwnd, lParam)) CloseSaver(hwnd);
+        break;
+      case WM_ACTIVATEAPP:
+        if (!wParam) CloseSaver(hwnd);
+        break;
+      case WM_SETCURSOR:
+        SetCursor(nullptr);
+        return TRUE;
+      case WM_SYSCOMMAND:
+        // Windows must not start another saver over this one.
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return 0;
+        break;
+      default:
+        break;
+    }
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+  SaverCommand command = ParseCommandLine(commandLine != nullptr ? commandLine : "");
+  switch (command.mode) {
+    case RunConfigure:
+      // The saver has no dialog template, so this shows nothing and returns.
+      RegisterDialogClasses(instance);
+      DialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), command.window,
+                      ConfigureDialogProc, 0);
+      return 0;
+    case ChangePassword:
+      return 0;  // only Windows 9x had saver passwords
+    case RunFullScreen:
+      if (HWND running = FindWindowA(SaverClassName, SaverTitle)) {
+        SetForegroundWindow(running);
+        return 0;
+      }
+      break;
+    case RunPreview:
+      break;
+  }
+  if (!RegisterSaverClass(instance)) return 1;
+  HWND window = command.mode == RunFullScreen ? CreateFullScreenWindow(instance)
+                                              : CreatePreviewWindow(instance, command.window);
+  if (window == nullptr) return 1;
+  return RunMessageLoop();
+}

@@ -1,0 +1,65 @@
+// The saver's window procedure: hands the window's messages to the shell and
+// passes on what the shell does not consume to the library's default
+// procedure, which ends a full-screen saver on input.
+#include "platform/win32/screen_saver.h"
+
+#include "shell/app.h"
+
+namespace {
+
+HWND windowHandle = nullptr;
+
+}  // namespace
+
+HWND GetWindowHandle() { return windowHandle; }
+
+LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      windowHandle = hwnd;
+      AppStartUp();
+      SetTimer(hwnd, 1, 7, nullptr);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_MOVE: {
+      RECT client;
+      GetClientRect(hwnd, &client);
+      AppWindowMoved(client.right - client.left, client.bottom - client.top);
+      return 0;
+    }
+    case WM_SIZE:
+      AppWindowSized(LOWORD(lParam), HIWORD(lParam), wParam == SIZE_MAXIMIZED);
+      break;
+    case WM_KEYDOWN:
+      if (AppKeyDown(static_cast<unsigned>(wParam))) return 0;
+      break;
+    case WM_TIMER:
+      AppTick();
+      return 0;
+    case WM_MOUSEMOVE:
+      AppPointerMove(LOWORD(lParam), HIWORD(lParam));
+      break;
+    case WM_LBUTTONDOWN:
+      AppButtonDown(PointerLeft);
+      break;
+    case WM_RBUTTONDOWN:
+      AppButtonDown(PointerRight);
+      break;
+    case WM_LBUTTONUP:
+      AppButtonUp(PointerLeft);
+      break;
+    case WM_RBUTTONUP:
+      AppButtonUp(PointerRight);
+      break;
+    default:
+      break;
+  }
+  return DefScreenSaverProc(hwnd, message, wParam, lParam);
+}
+
+// All settings change with keys while the saver runs; there is no dialog.
+WINBOOL WINAPI ScreenSaverConfigureDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+WINBOOL WINAPI RegisterDialogClasses(HANDLE) { return TRUE; }

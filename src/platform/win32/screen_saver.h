@@ -1,0 +1,12 @@
+// The Windows host. A Windows screen saver provides ScreenSaverProc,
+// ScreenSaverConfigureDialog and RegisterDialogClasses (declared by
+// <scrnsave.h>); the library around them (WinMain, the saver window and
+// DefScreenSaverProc) is this host's own, since MinGW's is an empty stub.
+#pragma once
+
+#include <windows.h>
+// The declarations of the screen-saver contract.
+#include <scrnsave.h>
+
+// The saver window, stored when it is created; null before.
+HWND GetWindowHandle();

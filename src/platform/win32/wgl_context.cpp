@@ -1,0 +1,55 @@
+// The GL context of the saver window through WGL, its presentation, and the
+// bitmap fonts made from GDI fonts.
+#include "platform/win32/screen_saver.h"
+// <windows.h> first: it defines what the GL headers need.
+#include "platform/gl.h"
+#include "platform/platform.h"
+
+namespace {
+
+HDC deviceContext = nullptr;
+HGLRC renderingContext = nullptr;
+
+}  // namespace
+
+PlatformContextResult PlatformCreateContext() {
+  PIXELFORMATDESCRIPTOR format = {};
+  format.nSize = sizeof format;
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  // The texture bank paints transparent textures with destination alpha.
+  format.cAlphaBits = 8;
+  format.cDepthBits = 16;
+  format.cStencilBits = 0;
+  format.cAuxBuffers = 1;
+  format.iLayerType = PFD_MAIN_PLANE;
+
+  deviceContext = GetDC(GetWindowHandle());
+  if (deviceContext == nullptr) return ContextNoDeviceContext;
+  int formatIndex = ChoosePixelFormat(deviceContext, &format);
+  if (formatIndex == 0) return ContextNoPixelFormat;
+  if (!SetPixelFormat(deviceContext, formatIndex, &format)) return ContextSetPixelFormatFailed;
+  HGLRC created = wglCreateContext(deviceContext);
+  if (created == nullptr) return ContextCreateFailed;
+  if (!wglMakeCurrent(deviceContext, created)) return ContextMakeCurrentFailed;
+  renderingContext = created;
+  return ContextReady;
+}
+
+void PlatformPresent() {
+  if (renderingContext != nullptr) SwapBuffers(deviceContext);
+}
+
+bool PlatformBuildFont(const char* faceName, unsigned listBase) {
+  if (renderingContext == nullptr) return false;
+  HFONT font = CreateFontA(28, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, faceName);
+  if (font == nullptr) return false;
+  HGDIOBJ previous = SelectObject(deviceContext, font);
+  bool built = wglUseFontBitmapsA(deviceContext, 32, 96, listBase) != FALSE;
+  SelectObject(deviceContext, previous);
+  DeleteObject(font);
+  return built;
+}
