@@ -1,7 +1,128 @@
-// PLACEHOLDER: to be replaced by the camera work.
 #include "camera/camera.h"
 
-void CameraUpdate() {}
-Vector3 GetCameraPosition() { return Vector3(); }
-Vector3 GetCameraAngles() { return Vector3(); }
-Vector3 FlightPathPoint(uint32_t) { return Vector3(); }
+#include <cmath>
+
+#include "city/city_grid.h"
+#include "platform/platform.h"
+#include "street/lights.h"
+
+namespace {
+
+// Sweep degrees per millisecond: a full turn in 108 seconds.
+constexpr float SweepPerMillisecond = 0.0033333334f;
+// Radius of the swinging orbit goes through one swing every 396 degrees.
+constexpr float SwingPerDegree = 0.015866630f;
+// Eleven turns and ten swings: wrapping here changes no orbit, and keeps the
+// float precise however long the saver runs.
+constexpr float SweepPeriod = 3960.0f;
+// Longest step a single tick may take, so a stall resumes where it stopped.
+constexpr uint32_t MaxStepMilliseconds = 50;
+
+constexpr int SegmentSeconds = 15;
+constexpr int ProgrammeSeconds = 120;
+
+constexpr uint32_t LoopMilliseconds = 60000;
+constexpr uint32_t LegMilliseconds = 15000;
+constexpr float PerLegMillisecond = 0.000066666666f;
+
+const Vector3 WorldCentre(512.0f, 0.0f, 512.0f);
+
+Vector3 position;
+Vector3 angles;
+float sweepAngle = 0.0f;
+uint32_t lastUpdate = 0;
+
+Vector3 Orbit(float radius, float height, float a) {
+  return Vector3(WorldCentre.x + radius * std::sin(a), height, WorldCentre.z + radius * std::cos(a));
+}
+
+Vector3 Midpoint(Vector3 a, Vector3 b) { return (a + b) / 2.0f; }
+
+Vector3 HalfHeight(Vector3 v) { return Vector3(v.x, v.y / 2.0f, v.z); }
+
+}  // namespace
+
+void CameraUpdate() {
+  uint32_t now = PlatformTickCount();
+  uint32_t elapsed = now - lastUpdate;
+  if (elapsed >= MaxStepMilliseconds) {
+    elapsed = MaxStepMilliseconds;
+  } else if (elapsed == 0) {
+    return;
+  }
+  lastUpdate = now;
+
+  int segment = static_cast<int>(PlatformCalendarTime() % ProgrammeSeconds) / SegmentSeconds;
+  sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
+  if (sweepAngle >= SweepPeriod) sweepAngle -= SweepPeriod;
+  float a = sweepAngle * DegreesToRadians;
+
+  Vector3 c;
+  Vector3 t;
+  switch (segment) {
+    case 1:  // near orbit
+      c = Orbit(150.0f, 60.0f, a);
+      t = Vector3(WorldCentre.x, 40.0f, WorldCentre.z);
+      break;
+    case 2:  // far orbit
+      c = Orbit(250.0f, 60.0f, a);
+      t = Vector3(WorldCentre.x, 30.0f, WorldCentre.z);
+      break;
+    case 3:  // swinging orbit
+      c = Orbit(150.0f + 50.0f * std::sin(sweepAngle * SwingPerDegree), 60.0f, a);
+      t = Vector3(WorldCentre.x, 50.0f, WorldCentre.z);
+      break;
+    case 5:  // low flyby
+      c = HalfHeight(Midpoint(FlightPathPoint(now), FlightPathPoint(now + 500)));
+      t = HalfHeight(FlightPathPoint(now + 5000));
+      break;
+    case 6:  // look-out
+      c = Orbit(50.0f, 60.0f, a);
+      t = Orbit(300.0f, 30.0f, a);
+      break;
+    default:  // 0, 4 and 7: flyby
+      c = Midpoint(FlightPathPoint(now), FlightPathPoint(now + 4000));
+      t = FlightPathPoint(now + 27000);
+      break;
+  }
+
+  float d = MathDistance(c.x, c.z, t.x, t.z);
+  float heading = MathAngle(c.x, c.z, t.x, t.z);
+  float yaw = WrapDegrees(-heading);
+  float pitch = MathAngle(0.0f, c.y, d, t.y) + 90.0f;
+  position = c;
+  angles = Vector3(pitch, yaw, 0.0f);
+}
+
+Vector3 GetCameraPosition() { return position; }
+Vector3 GetCameraAngles() { return angles; }
+
+Vector3 FlightPathPoint(uint32_t t) {
+  BoundingBox box = DowntownBox();
+  float x0 = box.min.x, z0 = box.min.z, x1 = box.max.x, z1 = box.max.z;
+  t %= LoopMilliseconds;
+  uint32_t leg = t / LegMilliseconds;
+  float f = static_cast<float>(t % LegMilliseconds) * PerLegMillisecond;
+  const Vector3 corners[4] = {
+      Vector3(x0, 25.0f, z0),
+      Vector3(x0, 60.0f, z1),
+      Vector3(x1, 25.0f, z1),
+      Vector3(x1, 60.0f, z0),
+  };
+  return VectorInterpolate(corners[leg], corners[(leg + 1) % 4], MathEaseInOut(f));
+}
+
+void ResetCamera() {
+  position = Vector3();
+  angles = Vector3();
+  sweepAngle = 0.0f;
+  lastUpdate = 0;
+}
+
+float CameraSweepAngle() { return sweepAngle; }
+void SetCameraSweepAngle(float degrees) { sweepAngle = degrees; }
+
+void SetCameraPose(Vector3 newPosition, Vector3 newAngles) {
+  position = newPosition;
+  angles = newAngles;
+}

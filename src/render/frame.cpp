@@ -1,18 +1,126 @@
-// PLACEHOLDER: to be replaced by the frame-rendering work.
 #include "render/frame.h"
 
+#include "camera/camera.h"
+#include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "render/gl_context.h"
+#include "render/overlay.h"
+#include "render/sky.h"
 #include "shell/app.h"
+#include "shell/settings.h"
+#include "street/cars.h"
+#include "street/lights.h"
+#include "textures/texture_bank.h"
 
 namespace {
+
 float fogDistance = 0.0f;
+
+// Depth over which the fog thickens before it is complete.
+constexpr float FogDepth = 100.0f;
+// The additive scene: the value that selects it, and how far the textures
+// slide per world unit of camera movement (1/64).
+constexpr int AdditiveSceneEffect = 4;
+constexpr float TextureSlidePerUnit = 0.015625f;
+
+void ClearWindow(const DisplaySettings& settings) {
+  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glEnable(GL_DEPTH_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The whole window is cleared first, so the letterbox bars stay black.
+  if (settings.letterbox) glViewport(0, BarHeight(), RenderWidth(), RenderHeight());
 }
 
+void SetSceneState() {
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glShadeModel(GL_SMOOTH);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glLineWidth(1);
+}
+
+void ApplyCamera(Vector3 position, Vector3 angles) {
+  glRotatef(angles.x, 1, 0, 0);
+  glRotatef(angles.y, 0, 1, 0);
+  glRotatef(angles.z, 0, 0, 1);
+  glTranslatef(-position.x, -position.y, -position.z);
+}
+
+void SetFog() {
+  glEnable(GL_FOG);
+  glFogf(GL_FOG_START, fogDistance - FogDepth);
+  glFogf(GL_FOG_END, fogDistance);
+  glFogfv(GL_FOG_COLOR, ColorGrey(0).data());
+}
+
+void SetSurfaceBlending(int effect, Vector3 camera) {
+  if (effect == AdditiveSceneEffect) {
+    // Every surface adds its light to what lies behind it, and the textures
+    // slide as the camera moves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_TEXTURE);
+    glTranslatef((camera.x + camera.z) * TextureSlidePerUnit, 0, 0);
+    glMatrixMode(GL_MODELVIEW);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+  }
+}
+
+}  // namespace
+
 void RenderFrame() {
-  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  UpdateFps();
+  const DisplaySettings& settings = CurrentDisplaySettings();
+  ClearWindow(settings);
+
+  if (TextureBankReady() && !EntitiesReady()) {
+    DrawOverlay(0);  // the loading screen
+    PlatformPresent();
+    return;
+  }
+
+  SetSceneState();
+  Vector3 position = GetCameraPosition();
+  ApplyCamera(position, GetCameraAngles());
+
+  // The sky comes before the fog, so it is never fogged.
+  glEnable(GL_TEXTURE_2D);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_FOG);
+  DrawSky();
+
+  if (settings.showFog) SetFog();
+  SetSurfaceBlending(settings.effect, position);
+
+  EntityDraw();
+  if (EntitiesReady()) DrawLights();
+  DrawCars();
+
+  if (settings.wireframe) {
+    // Runs with the additive blending that the cars leave on.
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    EntityDraw();
+  }
+
+  DrawOverlay(settings.effect);
+  if (settings.showFps) DrawFrameCounter();
+  if (HelpShown()) DrawHelp();
   PlatformPresent();
 }
 
