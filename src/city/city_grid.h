@@ -28,6 +28,9 @@ uint8_t CellFlags(int x, int z);
 bool AreaOccupied(int x, int z, int width, int depth);
 void LayRoad(int x, int z, int width, int depth);
 int PlaceStreetLightStrip(int x, int z, int side);
+// Both scans for sidewalk runs (beside roads along z, then along x), each run
+// handed to PlaceStreetLightStrip.
+void PlaceStreetLights();
 void ClearCityGrid();
 // The whole layout: horizon colour, roads, downtown box, street lights, lots.
 void GenerateCity();
