@@ -1,10 +1,11 @@
+#include "buildings/geometry_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "buildings/building.h"
-#include "buildings/geometry_ops.h"
 #include "city/lots.h"
 #include "foundations/random.h"
 #include "support/generation_helpers.h"
@@ -42,17 +43,17 @@ TEST_F(BuildingGeometry, WindowWallColumnsAndTextureRun) {
       {8, 3, false, 0, {0, 3, 5, 8}, {0, 3, 3, 6}, 6},
       {8, 3, true, 0, {0, 1, 3, 5, 7, 8}, {0, 0, 2, 2, 4, 4}, 4},
       {0, 3, false, 5, {0}, {5}, 5},
-      {8, 2, false, 0, {0, 8}, {0, 8}, 8},           // period 2 never blanks
+      {8, 2, false, 0, {0, 8}, {0, 8}, 8},                  // period 2 never blanks
       {10, 5, false, 2, {0, 4, 6, 10}, {2, 6, 6, 10}, 10},  // period 5 blanks two cells
-      {7, 4, false, 0, {0, 3, 4, 7}, {0, 3, 3, 6}, 6},       // odd length: one middle pillar
+      {7, 4, false, 0, {0, 3, 4, 7}, {0, 3, 3, 6}, 6},      // odd length: one middle pillar
   };
   for (const WallCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << " period " << c.period
                                     << (c.blankEnds ? " blank ends" : ""));
     EntityClear();
     Building* wall = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
-    float returned = AddWindowWall(*wall, 10, 3, 20, 1, c.length, 5, c.period,
-                                   c.uStart * OneWindow, c.blankEnds);
+    float returned = AddWindowWall(*wall, 10, 3, 20, 1, c.length, 5, c.period, c.uStart * OneWindow,
+                                   c.blankEnds);
     EXPECT_FLOAT_EQ(returned, c.returned * OneWindow);
     const Mesh& mesh = *wall->texturedMesh;
     ASSERT_EQ(mesh.vertices.size(), 2 * c.columns.size());
@@ -198,7 +199,7 @@ TEST_F(BuildingGeometry, TextureIdReadsTheSeedAsSigned) {
     int32_t seed;
     TextureKind kind;
   };
-  const Case cases[] = {{9, WindowsPlain}, {-9, WindowsPlain}, {0, WindowsPlain},
+  const Case cases[] = {{9, WindowsPlain},   {-9, WindowsPlain},   {0, WindowsPlain},
                         {10, WindowsNarrow}, {-10, WindowsNarrow}, {17, WindowsLow}};
   for (const Case& c : cases) {
     building->textureSeed = static_cast<uint32_t>(c.seed);
@@ -244,8 +245,8 @@ TEST_F(BuildingGeometry, DrawColoursWallsAndFlatPartsAsAsked) {
       EXPECT_EQ(box[2], 255);
     }
     // Between the two and below the wall nothing is drawn.
-    for (const uint8_t* empty : {image.At(view.Column(19), wallRow),
-                                 image.At(wallColumn, view.Row(1.5f))})
+    for (const uint8_t* empty :
+         {image.At(view.Column(19), wallRow), image.At(wallColumn, view.Row(1.5f))})
       EXPECT_EQ(empty[0] + empty[1] + empty[2], 0);
   }
 }
