@@ -1,13 +1,219 @@
-// PLACEHOLDER: to be replaced by the texture bank work.
 #include "textures/texture_bank.h"
 
-void CreateTextureBank() {}
-unsigned TextureLookup(int) { return 0; }
-void ResetTextureBank() {}
-bool TextureBankReady() { return false; }
-void TextureBankTick() {}
-unsigned WindowTexture(int) { return 0; }
-void BuildTexture(TextureEntry&) {}
-void CaptureBloom(TextureEntry&) {}
-TextureEntry* FirstTextureEntry() { return nullptr; }
-TextureEntry* FindTextureEntry(int) { return nullptr; }
+#include <cstdint>
+#include <vector>
+
+#include "geometry/entity.h"
+#include "platform/gl.h"
+#include "render/effects.h"
+#include "render/frame.h"
+#include "render/gl_context.h"
+#include "street/cars.h"
+#include "street/lights.h"
+#include "textures/sign_textures.h"
+#include "textures/sky_textures.h"
+#include "textures/sprite_textures.h"
+#include "textures/window_textures.h"
+
+namespace {
+
+struct KindSpec {
+  int kind;
+  int size;
+  bool mipmapped;
+  bool clamped;
+  bool transparent;
+};
+
+// Creation order; each entry goes to the front of the bank, so the bank (and
+// build) order is the reverse: Bloom first, then the windows, and SoftCircle
+// before the Clouds painter that draws with it.
+const KindSpec CreationOrder[] = {
+    {SkyBackdrop, 512, true, false, false},   {Clouds, 256, true, false, true},
+    {Lattice, 128, true, true, true},         {LightSprite, 128, false, false, true},
+    {SoftCircle, 128, false, false, true},    {Headlights, 128, false, false, true},
+    {LightStrips, 256, true, false, false},   {Signs, 512, true, false, true},
+    {WindowsPlain, 512, true, false, false},  {WindowsNarrow, 512, true, false, false},
+    {WindowsPaired, 512, true, false, false}, {WindowsShaded, 512, true, false, false},
+    {WindowsPaned, 512, true, false, false},  {WindowsShort, 512, true, false, false},
+    {WindowsCross, 512, true, false, false},  {WindowsSlit, 512, true, false, false},
+    {WindowsLow, 512, true, false, false},    {Bloom, 512, true, false, false},
+};
+constexpr int EntryCount = sizeof CreationOrder / sizeof CreationOrder[0];
+
+TextureEntry entries[EntryCount];
+TextureEntry* bank = nullptr;
+bool ready = false;
+
+constexpr int WindowKindCount = WindowsLow - WindowsPlain + 1;
+
+void SetSizes(TextureEntry& entry, int size) {
+  entry.builtSize = size;
+  entry.halfSize = size / 2;
+  entry.cellSize = size / 64;
+}
+
+void Paint(const TextureEntry& entry) {
+  switch (entry.kind) {
+    case LightSprite: PaintLightSprite(entry); break;
+    case SoftCircle: PaintSoftCircle(entry); break;
+    case SkyBackdrop: PaintSkyBackdrop(entry); break;
+    case Clouds: PaintClouds(entry); break;
+    case Signs: PaintSigns(entry); break;
+    case LightStrips: PaintLightStrips(entry); break;
+    case Headlights: PaintHeadlights(entry); break;
+    case Lattice: PaintLattice(entry); break;
+    case Bloom: break;  // a capture, not a painting: the first image stays black
+    default: WindowGrid(entry); break;
+  }
+}
+
+}  // namespace
+
+void CreateTextureBank() {
+  for (int i = 0; i < EntryCount; ++i) {
+    const KindSpec& spec = CreationOrder[i];
+    TextureEntry& entry = entries[i];
+    entry.kind = spec.kind;
+    glGenTextures(1, &entry.glName);
+    entry.requestedSize = spec.size;
+    SetSizes(entry, spec.size);
+    entry.built = false;
+    entry.transparent = spec.transparent;
+    entry.mipmapped = spec.mipmapped;
+    entry.clamped = spec.clamped;
+    entry.next = bank;
+    bank = &entry;
+  }
+}
+
+TextureEntry* FirstTextureEntry() { return bank; }
+
+TextureEntry* FindTextureEntry(int kind) {
+  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next)
+    if (entry->kind == kind) return entry;
+  return nullptr;
+}
+
+unsigned TextureLookup(int kind) {
+  const TextureEntry* entry = FindTextureEntry(kind);
+  return entry != nullptr ? entry->glName : 0;
+}
+
+unsigned WindowTexture(int seed) {
+  // The magnitude taken as unsigned, so INT_MIN has one too.
+  uint32_t magnitude = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
+  return TextureLookup(WindowsPlain + static_cast<int>(magnitude % WindowKindCount));
+}
+
+void ResetTextureBank() {
+  ready = false;
+  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) entry->built = false;
+}
+
+bool TextureBankReady() { return ready; }
+
+void TextureBankTick() {
+  if (ready) {
+    if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(Bloom));
+    return;
+  }
+  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) {
+    if (!entry->built) {
+      BuildTexture(*entry);
+      return;
+    }
+  }
+  ready = true;
+}
+
+void BuildTexture(TextureEntry& entry) {
+  // The canvas is the lower-left square of the back buffer, so it must fit.
+  int size = entry.requestedSize;
+  while (size > TextureImageSize()) size /= 2;
+  SetSizes(entry, size);
+
+  glBindTexture(GL_TEXTURE_2D, entry.glName);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (entry.clamped) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+
+  // Image coordinates: texels, y downward.
+  glViewport(0, 0, size, size);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size, size, 0, 0.1, 2048);
+  // The additive-scene effect leaves a shift in the texture matrix; painters
+  // that draw with other textures must sample them unshifted.
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  // Every primitive of a painter lies at one depth and must cover the earlier
+  // ones, so depth testing stays out of the way.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glTranslatef(0, 0, -10);
+
+  glClearColor(0, 0, 0, entry.transparent ? 0.0f : 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+  Paint(entry);
+
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+
+  glBindTexture(GL_TEXTURE_2D, entry.glName);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+  if (entry.mipmapped) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+
+  ResizeView();
+  entry.built = true;
+}
+
+void CaptureBloom(TextureEntry& entry) {
+  int size = entry.builtSize;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glViewport(0, 0, size, size);
+
+  glCullFace(GL_BACK);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_TRUE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_FOG);
+  glFogf(GL_FOG_START, 0.5f * FogDistance());
+  glFogf(GL_FOG_END, FogDistance());
+
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+
+  // The last frame's camera and perspective: the whole view squeezed into the
+  // square; the effects stretch it back over the screen.
+  EntityDraw();
+  DrawCars();
+  DrawLights();
+
+  glBindTexture(GL_TEXTURE_2D, entry.glName);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+}
