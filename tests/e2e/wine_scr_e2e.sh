@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# End to end: the Windows screen saver lumenvale.scr under Wine, on an Xvfb
+# display of its own, in a fresh Wine prefix.
+#   /c               returns at once and starts nothing
+#   /s               covers the screen, writes the first-run settings to
+#                    %APPDATA%\Lumenvale\lumenvale.ini, draws, keeps running,
+#                    G flips ShowFog in the file, a second /s leaves it alone,
+#                    Escape ends it with status 0
+#   /p <handle>      runs as a child of the given window, ignores the pointer,
+#                    and ends when that window is destroyed
+#   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
+#                    a middle click ends it
+# Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
+# Cross-builds with scripts/build-windows unless LUMENVALE_SCR names a .scr.
+set -uo pipefail
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=${1:-$repo/build/test}
+output_dir=$build_dir/test-output
+mkdir -p "$output_dir"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+pass() { echo "ok: $*"; }
+
+for tool in wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps test windows installs it)"
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; fi
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Polls a command every half second; fails with the description after the timeout.
+wait_for() {
+  local description=$1 seconds=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$description (waited ${seconds} s)"
+    sleep 0.5
+  done
+}
+
+is_running() { kill -0 "$1" 2>/dev/null; }
+is_gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits for a background process to end and checks its exit status.
+expect_exit() {
+  local pid=$1 seconds=$2 description=$3
+  wait_for "$description ends" "$seconds" is_gone "$pid"
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$description ended with status $status"
+}
+
+scr=${LUMENVALE_SCR:-}
+if [ -z "$scr" ]; then
+  scr=$("$repo/scripts/build-windows" 2>"$work/build.log" | tail -n 1)
+  [ -f "$scr" ] || { cat "$work/build.log" >&2; fail "the cross build made no lumenvale.scr"; }
+fi
+[ -f "$scr" ] || fail "no such file: $scr"
+pass "saver: $scr"
+
+# Our own X server on a free display.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for "Xvfb names its display" 20 test -s "$work/display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+# A fresh prefix, quiet, without the Mono and Gecko installers.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot"; }
+appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+ini=$(winepath -u "$appdata\\Lumenvale\\lumenvale.ini" 2>/dev/null)
+[ -n "$appdata" ] && [ -n "$ini" ] || fail "no %APPDATA% in the prefix"
+pass "prefix ready; settings expected in $ini"
+
+# The saver runs in a folder of its own: nothing may be written there.
+mkdir -p "$work/cwd"
+run_scr() { (cd "$work/cwd" && exec wine "$scr" "$@") >>"$work/scr.log" 2>&1; }
+
+ini_value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
+ini_has() { [ -f "$ini" ] && [ "$(ini_value "$1")" = "$2" ]; }
+
+saver_window() { xdotool search --name '^Screen Saver$' 2>/dev/null | head -n 1; }
+has_saver_window() { [ -n "$(saver_window)" ]; }
+
+# Window handles of the saver's windows, from Wine's debugger.
+window_handle() { wine winedbg --command "info wnd" 2>/dev/null | tr -d '\r' |
+  awk -v title="$1" '$2 ~ /^WindowsScreenSave/ && substr($0, length($0) - length(title)) == " " title {
+    print $1
+    exit
+  }'; }
+has_window_handle() { [ -n "$(window_handle "$1")" ]; }
+
+# Starts a full-screen saver in the background and waits for its window.
+start_full_screen() {
+  run_scr /s &
+  saver_pid=$!
+  saver_started=$SECONDS
+  wait_for "the full-screen saver shows its window" 60 has_saver_window
+}
+
+# --- /c: the configuration dialog does not exist -----------------------------
+started=$SECONDS
+timeout 60 bash -c "cd '$work/cwd' && exec wine '$scr' /c" >>"$work/scr.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "/c ended with status $status (124: still running after 60 s)"
+[ ! -e "$ini" ] || fail "/c started the saver: it wrote $ini"
+has_saver_window && fail "/c left a saver window"
+pass "/c returned in $((SECONDS - started)) s without a window"
+
+# --- /s: the full-screen saver ----------------------------------------------
+start_full_screen
+eval "$(xdotool getwindowgeometry --shell "$(saver_window)")"
+[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] ||
+  fail "the saver window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x720 screen"
+pass "/s covers the screen"
+
+wait_for "the saver writes its settings file" 30 ini_has ShowFog 1
+for expected in SetDefaults=1 Effect=1 ShowFog=1 WindowWidth=1280 WindowHeight=720; do
+  ini_has "${expected%%=*}" "${expected#*=}" || fail "$ini lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+done
+[ -z "$(ls -A "$work/cwd")" ] || fail "the saver wrote into its current folder: $(ls "$work/cwd")"
+pass "first run wrote the defaults to %APPDATA%\\Lumenvale\\lumenvale.ini"
+
+# Something is drawn: the loading screen's ring and text, or the city.
+lit_share() {
+  xwd -root -silent >"$work/screen.xwd" && xwdtopnm <"$work/screen.xwd" >"$work/screen.ppm" 2>/dev/null &&
+    python3 - "$work/screen.ppm" <<'EOF'
+import sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:  # P6 width height maxval
+    while data[pos:pos + 1].isspace(): pos += 1
+    start = pos
+    while not data[pos:pos + 1].isspace(): pos += 1
+    fields.append(data[start:pos])
+pixels = data[pos + 1:]
+count = int(fields[1]) * int(fields[2])
+lit = sum(1 for i in range(0, count * 3, 3) if max(pixels[i:i + 3]) > 40)
+print(f"{lit / count:.6f}")
+EOF
+}
+is_drawn() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.001 else 1)" "$(lit_share)"; }
+wait_for "the saver draws something (over 0.1% of the screen lit)" 60 is_drawn
+pnmtopng <"$work/screen.ppm" >"$output_dir/wine_scr_e2e.png" 2>/dev/null
+pass "the saver draws: $(lit_share) of the screen lit; picture in $output_dir/wine_scr_e2e.png"
+
+xdotool key g
+wait_for "G turns ShowFog off in the file" 20 ini_has ShowFog 0
+xdotool key g
+wait_for "a second G turns ShowFog on again" 20 ini_has ShowFog 1
+pass "G flips ShowFog in the file"
+
+started=$SECONDS
+timeout 60 bash -c "cd '$work/cwd' && exec wine '$scr' /s" >>"$work/scr.log" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "a second /s ended with status $status (124: still running after 60 s)"
+is_running "$saver_pid" || fail "a second /s ended the first saver"
+[ "$(xdotool search --name '^Screen Saver$' | wc -l)" -eq 1 ] || fail "two saver windows after a second /s"
+pass "a second /s returned in $((SECONDS - started)) s and left the first running"
+
+# --- /p: a preview inside the full-screen saver's window --------------------
+wait_for "Wine's debugger lists the saver window" 30 has_window_handle "Screen Saver"
+parent=$((16#$(window_handle "Screen Saver")))
+run_scr /p "$parent" &
+preview_pid=$!
+wait_for "the preview shows its child window" 60 has_window_handle "Preview"
+# The preview covers the parent, so these reach the preview only: it must stay.
+xdotool mousemove 200 200 sleep 0.5 mousemove 900 500 click 1
+sleep 2
+is_running "$preview_pid" || fail "the preview ended on pointer input"
+is_running "$saver_pid" || fail "the full-screen saver ended on pointer input to the preview"
+pass "the preview runs as a child of window $parent and ignores the pointer"
+
+while [ $((SECONDS - saver_started)) -lt 10 ]; do sleep 0.5; done
+is_running "$saver_pid" || fail "the full-screen saver ended within 10 s"
+pass "the full-screen saver ran for $((SECONDS - saver_started)) s"
+
+xdotool key Escape
+expect_exit "$saver_pid" 30 "the full-screen saver after Escape"
+pass "Escape ended the full-screen saver with status 0"
+expect_exit "$preview_pid" 30 "the preview after its parent window was destroyed"
+pass "the preview ended with its parent window"
+
+# --- the pointer -------------------------------------------------------------
+xdotool mousemove 640 360
+start_full_screen
+sleep 2
+xdotool mousemove_relative -- 2 -2
+sleep 2
+is_running "$saver_pid" || fail "moving the pointer 4 pixels ended the saver"
+xdotool mousemove_relative 1 0
+expect_exit "$saver_pid" 30 "the full-screen saver after a 5-pixel pointer move"
+pass "a 4-pixel pointer move keeps the saver, 5 pixels end it"
+
+start_full_screen
+sleep 2
+xdotool click 2
+expect_exit "$saver_pid" 30 "the full-screen saver after a middle click"
+pass "a middle click ends the saver"
+
+echo "wine_scr_e2e: all checks passed in $SECONDS s"
