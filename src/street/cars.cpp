@@ -1,11 +1,221 @@
-// PLACEHOLDER: to be replaced by the traffic work.
 #include "street/cars.h"
 
-void UpdateCars() {}
-void DrawCars() {}
-int CarCount() { return 0; }
-Car* CreateCar() { return nullptr; }
-void ResetCars() {}
-void UpdateCar(Car&) {}
-Car* FirstCar() { return nullptr; }
-uint8_t CarGridAt(int, int) { return 0; }
+#include <cmath>
+#include <cstring>
+
+#include "camera/camera.h"
+#include "city/city_grid.h"
+#include "foundations/random.h"
+#include "geometry/entity.h"
+#include "platform/gl.h"
+#include "platform/platform.h"
+#include "render/frame.h"
+#include "render/visibility.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+constexpr uint32_t UpdateInterval = 50;  // milliseconds: 20 updates per second
+constexpr int SpawnLow = 200;            // spawn cells are SpawnLow … SpawnLow + SpawnRange − 1
+constexpr int SpawnRange = 624;
+constexpr float RoadLow = 200;           // cars leave the map outside RoadLow … RoadHigh
+constexpr float RoadHigh = 824;
+constexpr int MaxBlockedUpdates = 230;
+constexpr float LaneStep = 0.61f;
+constexpr float CarHeight = 0.1f;
+constexpr float QuadHalfWidth = 3;
+
+const Vector3 DirectionVectors[4] = {Vector3(0, 0, -1), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(-1, 0, 0)};
+
+Car* firstCar = nullptr;
+int carsOnRoad = 0;
+uint32_t nextUpdate = 0;
+// Active cars registered per city cell, indexed like the city grid.
+uint8_t carGrid[GridSize * GridSize];
+
+// Half the width of a car's quad, per whole degree of heading.
+float carOffsets[360][2];
+bool offsetsReady = false;
+
+uint8_t& GridCell(int x, int z) { return carGrid[x * GridSize + z]; }
+
+void ComputeCarOffsets() {
+  for (int a = 0; a < 360; ++a) {
+    float radians = static_cast<float>(a) * DegreesToRadians;
+    carOffsets[a][0] = QuadHalfWidth * std::cos(radians);
+    carOffsets[a][1] = QuadHalfWidth * std::sin(radians);
+  }
+  offsetsReady = true;
+}
+
+// The last direction flag present wins: −z, then +x, then +z, then −x.
+int LaneDirection(uint8_t flags) {
+  int direction = 0;
+  if (flags & CellDriveNegZ) direction = 0;
+  if (flags & CellDrivePosX) direction = 1;
+  if (flags & CellDrivePosZ) direction = 2;
+  if (flags & CellDriveNegX) direction = 3;
+  return direction;
+}
+
+bool CameraAhead(const Car& car, Vector3 camera) {
+  switch (car.direction) {
+    case 0: return camera.z < car.position.z;
+    case 1: return camera.x > car.position.x;
+    case 2: return camera.z > car.position.z;
+    default: return camera.x < car.position.x;
+  }
+}
+
+// One try at a random cell; true when the car is now on the road.
+bool TrySpawn(Car& car) {
+  int cellX = SpawnLow + static_cast<int>(RandomBelow(SpawnRange));
+  int cellZ = SpawnLow + static_cast<int>(RandomBelow(SpawnRange));
+  if (GridCell(cellX, cellZ) != 0) return false;
+  if (!(CellFlags(cellX, cellZ) & CellLane)) return false;
+  if (!IsPointVisible(Vector3(static_cast<float>(cellX), 0, static_cast<float>(cellZ)))) return false;
+  PlaceCar(car, cellX, cellZ);
+  return true;
+}
+
+void Retire(Car& car) {
+  car.active = false;
+  --carsOnRoad;
+}
+
+void DrawCar(const Car& car) {
+  if (!car.active || !IsPointVisible(car.smoothPosition)) return;
+  float top;
+  if (car.towardCamera) {
+    glColor3f(1, 1, 0.8f);
+    top = 3;
+  } else {
+    glColor3f(0.5f, 0.2f, 0);
+    top = 0;
+  }
+  int heading = static_cast<int>(
+      MathAngle(car.position.x, car.position.z, car.smoothPosition.x, car.smoothPosition.z));
+  int across = (360 - heading) % 360;
+  float dx = carOffsets[across][0];
+  float dz = carOffsets[across][1];
+  float cx = car.smoothPosition.x + 0.5f;
+  float cz = car.smoothPosition.z + 0.5f;
+  glTexCoord2f(0, 0);
+  glVertex3f(cx + dx, -3, cz + dz);
+  glTexCoord2f(1, 0);
+  glVertex3f(cx - dx, -3, cz - dz);
+  glTexCoord2f(1, 1);
+  glVertex3f(cx - dx, top, cz - dz);
+  glTexCoord2f(0, 1);
+  glVertex3f(cx + dx, top, cz + dz);
+}
+
+}  // namespace
+
+Car* CreateCar() {
+  Car* car = new Car{};
+  car->active = false;
+  car->towardCamera = false;
+  car->direction = 0;
+  car->next = firstCar;
+  firstCar = car;
+  return car;
+}
+
+void ResetCars() {
+  for (Car* car = firstCar; car; car = car->next) car->active = false;
+  std::memset(carGrid, 0, sizeof carGrid);
+  carsOnRoad = 0;
+}
+
+int CarCount() { return carsOnRoad; }
+
+void PlaceCar(Car& car, int cellX, int cellZ) {
+  car.cellX = cellX;
+  car.cellZ = cellZ;
+  car.position = Vector3(static_cast<float>(cellX), CarHeight, static_cast<float>(cellZ));
+  car.smoothPosition = car.position;
+  car.active = true;
+  car.direction = LaneDirection(CellFlags(cellX, cellZ));
+  car.maxSpeed = static_cast<float>((RandomBelow(6) + 4) * 0.1);
+  car.speed = 0;
+  car.blockedTicks = 0;
+  ++GridCell(cellX, cellZ);
+  ++carsOnRoad;
+}
+
+void UpdateCars() {
+  if (!TextureBankReady() || !EntitiesReady()) return;
+  uint32_t now = PlatformTickCount();
+  // Updates keep a fixed 50 ms schedule, so their number over a stretch of
+  // time does not depend on how often ticks come. Times are compared by
+  // unsigned difference, which survives the wrap of the tick count; after a
+  // stall (or before the first update) the schedule restarts from now
+  // instead of catching up.
+  uint32_t wait = nextUpdate - now;
+  if (wait != 0 && wait <= UpdateInterval) return;
+  nextUpdate += UpdateInterval;
+  wait = nextUpdate - now;
+  if (wait == 0 || wait > UpdateInterval) nextUpdate = now + UpdateInterval;
+  for (Car* car = firstCar; car; car = car->next) UpdateCar(*car);
+}
+
+void UpdateCar(Car& car) {
+  Vector3 camera = GetCameraPosition();
+  if (!car.active && !TrySpawn(car)) return;
+
+  --GridCell(car.cellX, car.cellZ);  // off the grid while it moves
+  Vector3 old = car.position;
+  car.speed = static_cast<float>(car.speed + car.maxSpeed * 0.05);
+  if (car.speed > car.maxSpeed) car.speed = car.maxSpeed;
+  car.position += (DirectionVectors[car.direction] * LaneStep) * car.speed;
+
+  bool retire = false;
+  if (!IsPointVisible(Vector3(static_cast<float>(car.cellX), 0, static_cast<float>(car.cellZ)))) retire = true;
+  if (std::fabs(camera.z - car.position.z) + std::fabs(camera.x - car.position.x) > FogDistance()) retire = true;
+  if (car.position.x < RoadLow || car.position.x > RoadHigh || car.position.z < RoadLow ||
+      car.position.z > RoadHigh)
+    retire = true;
+  if (car.blockedTicks >= MaxBlockedUpdates) retire = true;
+  if (retire) {
+    Retire(car);
+    return;
+  }
+
+  int nx = static_cast<int>(car.position.x);
+  int nz = static_cast<int>(car.position.z);
+  if (nx != car.cellX || nz != car.cellZ) {
+    if (GridCell(nx, nz) != 0) {
+      ++car.blockedTicks;
+      car.speed = 0;
+      car.position = old;
+    } else {
+      car.cellX = nx;
+      car.cellZ = nz;
+      car.blockedTicks = 0;
+      car.towardCamera = CameraAhead(car, camera);
+    }
+  }
+  car.smoothPosition = (car.smoothPosition + car.position) / 2;
+  ++GridCell(car.cellX, car.cellZ);
+}
+
+void DrawCars() {
+  if (!offsetsReady) ComputeCarOffsets();
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(Headlights));
+  glBegin(GL_QUADS);
+  for (const Car* car = firstCar; car; car = car->next) DrawCar(*car);
+  glEnd();
+  glDepthMask(GL_TRUE);
+}
+
+Car* FirstCar() { return firstCar; }
+
+uint8_t CarGridAt(int x, int z) {
+  if (x < 0 || x >= GridSize || z < 0 || z >= GridSize) return 0;
+  return GridCell(x, z);
+}

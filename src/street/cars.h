@@ -23,9 +23,14 @@ struct Car {
 // Creates a car and puts it at the head of the pool list.
 Car* CreateCar();
 void ResetCars();
+// Cars on the road now (the pool holds CarPoolSize).
 int CarCount();
 void UpdateCars();
 void UpdateCar(Car& car);
+// Puts an inactive car on the road in cell (cellX, cellZ), heading the way the
+// lane drives, with a fresh cruising speed; the spawn of UpdateCar once it has
+// found a free visible lane cell.
+void PlaceCar(Car& car, int cellX, int cellZ);
 void DrawCars();
 // The newest car; follow next for the rest.
 Car* FirstCar();
