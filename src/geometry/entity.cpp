@@ -157,12 +157,13 @@ void EntityDraw() {
 
   // Flat geometry is black in the filled view and in each entity's own colour
   // when drawn as lines.
+  // Opaque black; alpha stated because Mesa's glColor3f can keep a stale one.
   glBindTexture(GL_TEXTURE_2D, 0);
-  glColor3f(0, 0, 0);
+  glColor4f(0, 0, 0, 1);
   CallVisibleBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat);
 
   glBindTexture(GL_TEXTURE_2D, 0);
-  glColor3f(0, 0, 0);
+  glColor4f(0, 0, 0, 1);
   glEnable(GL_BLEND);
   CallVisibleBlocks(&BlockLists::blended);
 }

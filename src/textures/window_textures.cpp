@@ -152,7 +152,9 @@ void WindowRect(int x1, int y1, int x2, int y2, ColorRgba colour) {
   glEnable(GL_BLEND);
   glLineWidth(1);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glColor3f(colour.red, colour.green, colour.blue);
+  // Alpha 1 stated explicitly: Mesa's glColor3f can keep a stale alpha after
+  // per-vertex glColor4f calls such as the streaks'.
+  glColor4f(colour.red, colour.green, colour.blue, 1.0f);
 
   // Degenerate rectangles are lines: a vertical one still makes the streak
   // set-up draws below, a horizontal one draws nothing else.

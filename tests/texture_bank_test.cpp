@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <vector>
+
+#include "foundations/random.h"
+#include "geometry/entity.h"
+#include "platform/gl.h"
+#include "platform/headless/headless.h"
+#include "shell/settings.h"
+#include "support/test_support.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+const std::vector<int> BankOrder = {7, 18, 17, 16, 15, 14, 13, 12, 11, 10, 5, 6, 8, 2, 1, 9, 4, 3};
+
+std::vector<int> BuiltKinds() {
+  std::vector<int> kinds;
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next)
+    if (entry->built) kinds.push_back(entry->kind);
+  return kinds;
+}
+
+GLint TexParameter(unsigned texture, GLenum name) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint value = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+  return value;
+}
+
+GLint LevelWidth(unsigned texture, int level) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+  return width;
+}
+
+void SetEffect(int effect) {
+  DisplaySettings settings = CurrentDisplaySettings();
+  settings.effect = effect;
+  SetDisplaySettings(settings);
+}
+
+// Every texel of level 0 has this colour.
+void ExpectUniform(unsigned texture, int r, int g, int b, int a) {
+  Image image = ReadTexture(texture);
+  ASSERT_GT(image.width, 0);
+  int mismatches = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[0] != r || p[1] != g || p[2] != b || p[3] != a) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+}
+
+class TextureBankTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (FirstTextureEntry() == nullptr) CreateTextureBank();
+  }
+  void SetUp() override {
+    HeadlessSetWindowSize(1280, 720);
+    SetEffect(0);
+    EntityClear();
+    ResetTextureBank();
+  }
+  void TearDown() override {
+    HeadlessSetWindowSize(1280, 720);
+    SetEffect(0);
+  }
+  static void TickUntilReady() {
+    for (int tick = 0; tick < 40 && !TextureBankReady(); ++tick) TextureBankTick();
+    ASSERT_TRUE(TextureBankReady());
+  }
+};
+
+}  // namespace
+
+TEST_F(TextureBankTest, EntriesInBankOrderWithTheirProperties) {
+  struct Expected {
+    int size;
+    bool mipmapped, clamped, transparent;
+  };
+  std::vector<Expected> byKind(19);
+  byKind[LightSprite] = {128, false, false, true};
+  byKind[SoftCircle] = {128, false, false, true};
+  byKind[SkyBackdrop] = {512, true, false, false};
+  byKind[Clouds] = {256, true, false, true};
+  byKind[Signs] = {512, true, false, true};
+  byKind[LightStrips] = {256, true, false, false};
+  byKind[Bloom] = {512, true, false, false};
+  byKind[Headlights] = {128, false, false, true};
+  byKind[Lattice] = {128, true, true, true};
+  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) byKind[kind] = {512, true, false, false};
+
+  std::vector<int> order;
+  std::set<unsigned> names;
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
+    order.push_back(entry->kind);
+    names.insert(entry->glName);
+    const Expected& e = byKind[entry->kind];
+    EXPECT_EQ(entry->requestedSize, e.size) << "kind " << entry->kind;
+    EXPECT_EQ(entry->mipmapped, e.mipmapped) << "kind " << entry->kind;
+    EXPECT_EQ(entry->clamped, e.clamped) << "kind " << entry->kind;
+    EXPECT_EQ(entry->transparent, e.transparent) << "kind " << entry->kind;
+    EXPECT_EQ(FindTextureEntry(entry->kind), entry);
+    EXPECT_EQ(TextureLookup(entry->kind), entry->glName);
+  }
+  EXPECT_EQ(order, BankOrder);
+  EXPECT_EQ(names.size(), 18u);
+  EXPECT_EQ(names.count(0u), 0u);
+}
+
+TEST_F(TextureBankTest, OneTexturePerTickInBankOrderThenReady) {
+  for (size_t tick = 0; tick < BankOrder.size(); ++tick) {
+    TextureBankTick();
+    EXPECT_FALSE(TextureBankReady()) << "tick " << tick + 1;
+    std::vector<int> expected(BankOrder.begin(), BankOrder.begin() + tick + 1);
+    ASSERT_EQ(BuiltKinds(), expected) << "tick " << tick + 1;
+  }
+  TextureBankTick();  // the 19th tick only notices that everything is built
+  EXPECT_TRUE(TextureBankReady());
+}
+
+TEST_F(TextureBankTest, ResetHalfWayRestartsFromBloom) {
+  for (int tick = 0; tick < 7; ++tick) TextureBankTick();
+  ASSERT_EQ(BuiltKinds().size(), 7u);
+  TextureBankTick();
+  ResetTextureBank();
+  EXPECT_TRUE(BuiltKinds().empty());
+  EXPECT_FALSE(TextureBankReady());
+  TextureBankTick();
+  EXPECT_EQ(BuiltKinds(), std::vector<int>{Bloom});
+  TickUntilReady();
+  // A reset of a ready bank keeps the names.
+  unsigned bloomName = TextureLookup(Bloom);
+  ResetTextureBank();
+  EXPECT_FALSE(TextureBankReady());
+  EXPECT_EQ(TextureLookup(Bloom), bloomName);
+}
+
+TEST_F(TextureBankTest, LookupOfUnknownKindsIsZero) {
+  for (int kind : {0, 19, -1, 100, INT_MIN}) EXPECT_EQ(TextureLookup(kind), 0u) << kind;
+  EXPECT_EQ(FindTextureEntry(0), nullptr);
+  EXPECT_EQ(FindTextureEntry(19), nullptr);
+}
+
+TEST_F(TextureBankTest, WindowTextureFollowsTheSeedMagnitude) {
+  struct Case {
+    int seed;
+    int kind;
+  };
+  const Case cases[] = {
+      {0, 10},        {-1, 11},       {9, 10},         {17, 18},       {8, 18},
+      {-9, 10},       {-17, 18},      {INT_MAX, 11},   // 2147483647 mod 9 = 1
+      {INT_MIN, 12},  // magnitude 2147483648, mod 9 = 2
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowTexture(c.seed), TextureLookup(c.kind)) << "seed " << c.seed;
+}
+
+TEST_F(TextureBankTest, SmallRenderAreaHalvesTheSizesThatDoNotFit) {
+  HeadlessSetWindowSize(400, 300);
+  TickUntilReady();
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
+    int expected = entry->requestedSize == 128 ? 128 : 256;
+    EXPECT_EQ(entry->builtSize, expected) << "kind " << entry->kind;
+    EXPECT_EQ(entry->halfSize, expected / 2) << "kind " << entry->kind;
+    EXPECT_EQ(entry->cellSize, expected / 64) << "kind " << entry->kind;
+    EXPECT_EQ(LevelWidth(entry->glName, 0), expected) << "kind " << entry->kind;
+  }
+  // The window's viewport is back after the last texture.
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 400);
+  EXPECT_EQ(viewport[3], 300);
+
+  // A full-size area builds full-size textures again.
+  HeadlessSetWindowSize(1280, 720);
+  ResetTextureBank();
+  TickUntilReady();
+  const TextureEntry* plain = FindTextureEntry(WindowsPlain);
+  EXPECT_EQ(plain->builtSize, 512);
+  EXPECT_EQ(plain->halfSize, 256);
+  EXPECT_EQ(plain->cellSize, 8);
+  EXPECT_EQ(LevelWidth(plain->glName, 0), 512);
+}
+
+TEST_F(TextureBankTest, FiltersWrapModesAndMipmapsFollowTheEntry) {
+  TickUntilReady();
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
+    unsigned name = entry->glName;
+    GLint wrap = entry->clamped ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_S), wrap) << "kind " << entry->kind;
+    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_T), wrap) << "kind " << entry->kind;
+    if (entry->mipmapped) {
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR) << "kind " << entry->kind;
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR) << "kind " << entry->kind;
+      EXPECT_EQ(LevelWidth(name, 1), entry->builtSize / 2) << "kind " << entry->kind;
+    } else {
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR) << "kind " << entry->kind;
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << "kind " << entry->kind;
+      EXPECT_EQ(LevelWidth(name, 1), 0) << "kind " << entry->kind;
+    }
+  }
+}
+
+TEST_F(TextureBankTest, MipmapsAreMadeFromThePaintedImage) {
+  TickUntilReady();
+  unsigned name = TextureLookup(WindowsPlain);
+  int size = FindTextureEntry(WindowsPlain)->builtSize;
+  std::vector<uint8_t> level0(static_cast<size_t>(size) * size * 4);
+  std::vector<uint8_t> level1(level0.size() / 4);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, level0.data());
+  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+  auto meanRed = [](const std::vector<uint8_t>& pixels) {
+    double sum = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) sum += pixels[i];
+    return sum / (pixels.size() / 4);
+  };
+  double mean0 = meanRed(level0);
+  EXPECT_GT(mean0, 10.0);  // lit windows on a black facade
+  EXPECT_NEAR(meanRed(level1), mean0, 2.0);
+}
+
+TEST_F(TextureBankTest, BloomStartsOpaqueBlackAndTransparentCanvasesClearToZeroAlpha) {
+  TextureBankTick();  // Bloom: no painter
+  ExpectUniform(TextureLookup(Bloom), 0, 0, 0, 255);
+
+  // The same empty canvas built as a transparent entry keeps alpha 0.
+  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  bloom.transparent = true;
+  BuildTexture(bloom);
+  bloom.transparent = false;
+  ExpectUniform(TextureLookup(Bloom), 0, 0, 0, 0);
+}
+
+TEST_F(TextureBankTest, ReadyBankRefreshesBloomOnlyForCaptureEffects) {
+  TickUntilReady();
+  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  std::vector<uint8_t> white(static_cast<size_t>(bloom.builtSize) * bloom.builtSize * 4, 255);
+  glBindTexture(GL_TEXTURE_2D, bloom.glName);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bloom.builtSize, bloom.builtSize, GL_RGBA, GL_UNSIGNED_BYTE,
+                  white.data());
+
+  for (int effect : {0, 4, 5, 6}) {
+    SetEffect(effect);
+    TextureBankTick();
+    ExpectUniform(bloom.glName, 255, 255, 255, 255);
+  }
+  std::vector<int> before = BuiltKinds();
+  // With the glow on, every tick captures the (empty) scene over it.
+  SetEffect(1);
+  TextureBankTick();
+  ExpectUniform(bloom.glName, 0, 0, 0, 0);
+  EXPECT_EQ(BuiltKinds(), before);
+  EXPECT_EQ(TexParameter(bloom.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+  EXPECT_EQ(TexParameter(bloom.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TEST_F(TextureBankTest, PaintingIgnoresAShiftedTextureMatrix) {
+  // Clouds are painted with SoftCircle; the additive-scene effect leaves the
+  // texture matrix shifted between frames.
+  TickUntilReady();
+  TextureEntry& clouds = *FindTextureEntry(Clouds);
+  RandomSeed(6);
+  BuildTexture(clouds);
+  Image plain = ReadTexture(clouds.glName);
+
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glTranslatef(0.37f, 0, 0);
+  glMatrixMode(GL_MODELVIEW);
+  RandomSeed(6);
+  BuildTexture(clouds);
+  Image shifted = ReadTexture(clouds.glName);
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  EXPECT_EQ(shifted.rgba, plain.rgba);
+}
