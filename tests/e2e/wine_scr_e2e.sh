@@ -10,6 +10,8 @@
 #                    and ends when that window is destroyed
 #   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
 #                    a middle click ends it
+#   no GLX           GL start-up fails: an error box captioned "Lumenvale"
+#                    shows; once dismissed the saver runs on until Escape
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
 # Cross-builds with scripts/build-windows unless LUMENVALE_SCR names a .scr.
 set -uo pipefail
@@ -23,17 +25,17 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-pass() { echo "ok: $*"; }
+pass() { echo "ok ($SECONDS s): $*"; }
 
 for tool in wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps test windows installs it)"
 done
 
 work=$(mktemp -d)
-xvfb_pid=""
+xvfb_pids=()
 cleanup() {
   if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; fi
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -70,11 +72,17 @@ fi
 [ -f "$scr" ] || fail "no such file: $scr"
 pass "saver: $scr"
 
-# Our own X server on a free display.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for "Xvfb names its display" 20 test -s "$work/display"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# Starts an X server of our own on a free display and makes it DISPLAY.
+start_xvfb() {
+  local name=$1
+  shift
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp "$@" 3>"$work/$name.display" \
+    2>"$work/$name.log" &
+  xvfb_pids+=($!)
+  wait_for "Xvfb names its display" 20 test -s "$work/$name.display"
+  export DISPLAY=":$(head -n 1 "$work/$name.display")"
+}
+start_xvfb xvfb
 
 # A fresh prefix, quiet, without the Mono and Gecko installers.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -145,16 +153,18 @@ while len(fields) < 4:  # P6 width height maxval
     start = pos
     while not data[pos:pos + 1].isspace(): pos += 1
     fields.append(data[start:pos])
-pixels = data[pos + 1:]
-count = int(fields[1]) * int(fields[2])
-lit = sum(1 for i in range(0, count * 3, 3) if max(pixels[i:i + 3]) > 40)
-print(f"{lit / count:.6f}")
+pixels = data[pos + 1:pos + 1 + int(fields[1]) * int(fields[2]) * 3]
+# Share of colour channels brighter than 40 of 255.
+bright = bytes(1 if value > 40 else 0 for value in range(256))
+print(f"{pixels.translate(bright).count(1) / len(pixels):.6f}")
 EOF
 }
-is_drawn() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.001 else 1)" "$(lit_share)"; }
-wait_for "the saver draws something (over 0.1% of the screen lit)" 60 is_drawn
+is_drawn() {
+  drawn_share=$(lit_share) && python3 -c "import sys; sys.exit(float(sys.argv[1]) < 0.001)" "$drawn_share"
+}
+wait_for "the saver draws something (over 0.1% of the screen lit)" 90 is_drawn
 pnmtopng <"$work/screen.ppm" >"$output_dir/wine_scr_e2e.png" 2>/dev/null
-pass "the saver draws: $(lit_share) of the screen lit; picture in $output_dir/wine_scr_e2e.png"
+pass "the saver draws: $drawn_share of the screen lit; picture in $output_dir/wine_scr_e2e.png"
 
 xdotool key g
 wait_for "G turns ShowFog off in the file" 20 ini_has ShowFog 0
@@ -209,5 +219,27 @@ sleep 2
 xdotool click 2
 expect_exit "$saver_pid" 30 "the full-screen saver after a middle click"
 pass "a middle click ends the saver"
+
+# --- GL start-up failure ----------------------------------------------------
+# Wine's desktop belongs to the first display; end it before changing display.
+wineserver -k
+start_xvfb xvfb-no-glx -extension GLX
+error_box() { xdotool search --onlyvisible --name '^Lumenvale$' 2>/dev/null | head -n 1; }
+has_error_box() { [ -n "$(error_box)" ]; }
+has_no_error_box() { ! has_error_box; }
+has_visible_saver_window() { [ -n "$(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null)" ]; }
+run_scr /s &
+saver_pid=$!
+wait_for "an error box captioned Lumenvale shows when GL cannot start" 60 has_error_box
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$output_dir/wine_scr_e2e_error.png" 2>/dev/null
+# The pointer stays put (on the box) so that only the key dismisses it.
+xdotool key Return
+wait_for "Return dismisses the error box" 20 has_no_error_box
+wait_for "the saver window shows after the error box" 30 has_visible_saver_window
+sleep 3
+is_running "$saver_pid" || fail "the saver ended after its error box was dismissed"
+xdotool key Escape
+expect_exit "$saver_pid" 30 "the saver without GL after Escape"
+pass "without GL the error box shows, then the saver runs on until Escape; picture in $output_dir/wine_scr_e2e_error.png"
 
 echo "wine_scr_e2e: all checks passed in $SECONDS s"

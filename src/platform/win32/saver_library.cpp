@@ -125,7 +125,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         if (PointerMovedAway(hwnd, lParam)) CloseSaver(hwnd);
         break;
       case WM_ACTIVATEAPP:
-        if (!wParam) CloseSaver(hwnd);
+        // Only a saver on screen is left by deactivation. An error box shown
+        // during start-up takes the activation away with it when dismissed,
+        // before the window is visible; the saver must carry on then.
+        if (!wParam && IsWindowVisible(hwnd)) CloseSaver(hwnd);
         break;
       case WM_SETCURSOR:
         SetCursor(nullptr);

@@ -10,6 +10,24 @@ namespace {
 HDC deviceContext = nullptr;
 HGLRC renderingContext = nullptr;
 
+// wglUseFontBitmaps records a glyph without pixels (the space) as a glBitmap
+// with no image, which some GL implementations (Mesa, as used under Wine) drop
+// from a display list together with its advance: text would lose its spaces.
+// Records those glyphs again with an empty one-byte image and the font's own
+// advance; for other glyphs the lists stay as wglUseFontBitmaps made them.
+void RecordBlankGlyphs(unsigned listBase) {
+  static const GLubyte emptyImage[1] = {0};
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  for (unsigned code = 32; code < 128; ++code) {
+    GLYPHMETRICS metrics;
+    if (GetGlyphOutlineA(deviceContext, code, GGO_BITMAP, &metrics, 0, nullptr, &identity) != 0)
+      continue;  // has pixels, or no glyph at all
+    glNewList(listBase + code - 32, GL_COMPILE);
+    glBitmap(0, 0, 0, 0, metrics.gmCellIncX, metrics.gmCellIncY, emptyImage);
+    glEndList();
+  }
+}
+
 }  // namespace
 
 PlatformContextResult PlatformCreateContext() {
@@ -49,6 +67,7 @@ bool PlatformBuildFont(const char* faceName, unsigned listBase) {
   if (font == nullptr) return false;
   HGDIOBJ previous = SelectObject(deviceContext, font);
   bool built = wglUseFontBitmapsA(deviceContext, 32, 96, listBase) != FALSE;
+  if (built) RecordBlankGlyphs(listBase);
   SelectObject(deviceContext, previous);
   DeleteObject(font);
   return built;
