@@ -4,9 +4,12 @@
 #include <set>
 #include <vector>
 
+#include "camera/camera.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/headless/headless.h"
+#include "render/visibility.h"
+#include "shell/settings.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -53,12 +56,13 @@ class TestEntity : public Entity {
   uint32_t drawCostMs_ = 0;
 };
 
-// The pass-through markers that playing the list produces, in order.
-std::vector<int> Markers(unsigned list) {
+// The pass-through markers that the drawing produces, in order.
+template <typename Drawing>
+std::vector<int> MarkersOf(Drawing draw) {
   static GLfloat buffer[1 << 16];
   glFeedbackBuffer(1 << 16, GL_2D, buffer);
   glRenderMode(GL_FEEDBACK);
-  glCallList(list);
+  draw();
   int values = glRenderMode(GL_RENDER);
   std::vector<int> markers;
   for (int i = 0; i + 1 < values; i += 2) {
@@ -66,6 +70,16 @@ std::vector<int> Markers(unsigned list) {
     markers.push_back(static_cast<int>(buffer[i + 1]));
   }
   return markers;
+}
+
+std::vector<int> Markers(unsigned list) {
+  return MarkersOf([list] { glCallList(list); });
+}
+
+void SetFlat(bool flat) {
+  DisplaySettings settings = CurrentDisplaySettings();
+  settings.flat = flat;
+  SetDisplaySettings(settings);
 }
 
 void TickUntilReady() {
@@ -350,4 +364,47 @@ TEST_F(EntityTest, NothingIsRecordedWhileTexturesAreRepainted) {
   EntityTick();
   EXPECT_TRUE(EntitiesReady());
   EXPECT_EQ(EntityPolygonCount(), 3);
+}
+
+TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
+  // Camera in block (16, 16) looking toward −z: blocks (15, 16) and (16, 14)
+  // are in the near box, block (16, 20) lies behind the camera.
+  SetCameraPose(Vector3(512, 60, 512), Vector3(0, 0, 0));
+  UpdateVisibility();
+  ASSERT_TRUE(IsBlockVisible(15, 16));
+  ASSERT_TRUE(IsBlockVisible(16, 14));
+  ASSERT_FALSE(IsBlockVisible(16, 20));
+  new TestEntity(1, 16 * 32 + 3, 14 * 32 + 3, 2);        // block (16, 14)
+  new TestEntity(2, 15 * 32 + 3, 16 * 32 + 3, 9);        // block (15, 16)
+  new TestEntity(3, 15 * 32 + 4, 16 * 32 + 4, 1, true);  // block (15, 16), blended
+  new TestEntity(4, 16 * 32 + 3, 20 * 32 + 3, 2);        // behind the camera
+  TickUntilReady();
+  SetFlat(false);
+
+  // Blocks in x-major order in each pass; untextured geometry in black
+  // (flat lists) for the filled view, in the entities' colours for lines.
+  std::vector<int> filled = MarkersOf(EntityDraw);
+  EXPECT_EQ(filled, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatMark),
+                                      Marker(1, FlatMark), Marker(3, DrawMark)}));
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  std::vector<int> lines = MarkersOf(EntityDraw);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColourMark),
+                                     Marker(1, FlatColourMark), Marker(3, DrawMark)}));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+}
+
+TEST_F(EntityTest, FlatSettingTurnsTexturingOff) {
+  TickUntilReady();
+  for (bool flat : {false, true}) {
+    SetFlat(flat);
+    glEnable(GL_TEXTURE_2D);
+    EntityDraw();
+    EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), flat ? GL_FALSE : GL_TRUE) << "flat " << flat;
+  }
+  SetFlat(false);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
 }
