@@ -1,6 +1,10 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/gl.h"
 #include "platform/headless/headless.h"
@@ -31,3 +35,20 @@ std::string SaveImage(const Image& image, const std::string& name) {
   WritePng(path, image.width, image.height, image.rgba);
   return path;
 }
+
+namespace {
+int childFailures = 0;
+}
+
+void ChildCheck(bool ok, const std::string& what) {
+  if (ok) return;
+  ++childFailures;
+  std::fprintf(stderr, "check failed: %s\n", what.c_str());
+}
+
+void ChildExit() {
+  std::fflush(stderr);
+  std::exit(childFailures == 0 ? 0 : 1);
+}
+
+void UseFreshChildProcesses() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }

@@ -21,3 +21,13 @@ Image ReadFramebuffer(int x, int y, int width, int height);
 Image ReadTexture(unsigned glName);
 // Writes the image to the test output folder; returns the path.
 std::string SaveImage(const Image& image, const std::string& name);
+
+// Checks for code that runs in a child process of EXPECT_EXIT, where gtest
+// assertions do not reach the parent: a failed check is printed to stderr,
+// and ChildExit then ends the child with status 1 instead of 0.
+void ChildCheck(bool ok, const std::string& what);
+[[noreturn]] void ChildExit();
+// Makes EXPECT_EXIT start a fresh copy of the test program for its child, with
+// a GL context and module state of its own (the GL driver's threads do not
+// survive a plain fork).
+void UseFreshChildProcesses();
