@@ -40,18 +40,17 @@
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
 
-// The wrap mode that keeps a texture to its edge texels: GL_CLAMP_TO_EDGE
-// where the current context has it (GL 1.2 or an edge-clamp extension), else
-// GL_CLAMP, the closest a plain 1.1 implementation (Windows' generic one)
-// offers; it would reject GL_CLAMP_TO_EDGE and leave the texture repeating.
-inline GLint EdgeClampWrapMode() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+// The wrap mode that keeps a texture to its edge texels, for a GL with this
+// version and extension string: GL_CLAMP_TO_EDGE from GL 1.2 on or with an
+// edge-clamp extension, else GL_CLAMP, the closest a plain 1.1 implementation
+// (Windows' generic one) offers; it would reject GL_CLAMP_TO_EDGE and leave
+// the texture repeating.
+inline GLint EdgeClampWrapModeFor(const char* version, const char* extensions) {
   if (version == nullptr) return GL_CLAMP_TO_EDGE;  // no context: nothing to ask
   char* minorText = nullptr;
   long major = std::strtol(version, &minorText, 10);
   long minor = *minorText == '.' ? std::strtol(minorText + 1, nullptr, 10) : 0;
   if (major > 1 || (major == 1 && minor >= 2)) return GL_CLAMP_TO_EDGE;
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   static const char* const edgeClampNames[] = {"GL_EXT_texture_edge_clamp",
                                                "GL_SGIS_texture_edge_clamp"};
   for (const char* name : edgeClampNames) {
@@ -64,4 +63,10 @@ inline GLint EdgeClampWrapMode() {
     }
   }
   return GL_CLAMP;
+}
+
+// The same for the current context.
+inline GLint EdgeClampWrapMode() {
+  return EdgeClampWrapModeFor(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                              reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
 }
