@@ -303,6 +303,20 @@ TEST_F(BuildingStyles, SetbackFootprintOfEightStepsInToSixAndStays) {
   EXPECT_EQ(WallRingExtent(walls, tiers - 1).max.y, 40.0f);
 }
 
+TEST_F(BuildingStyles, SetbackWithNothingLeftAboveItsBaseBuildsAFlatTierAndItsRoof) {
+  RandomSeed(FindSeed([] { return SetbackDraws(1, 2, 3, 10, 3); }));
+  auto* tower = new Building(KindSetbackTower, 100, 200, 3, 10, 10, 3u, ColorRgba());
+  const Mesh& walls = *tower->texturedMesh;
+  ASSERT_EQ(walls.quadStrips.size(), 4u);
+  const BoundingBox ring = WallRingExtent(walls, 0);
+  EXPECT_EQ(ring.min.y, 3.0f);
+  EXPECT_EQ(ring.max.y, 3.0f);
+  const Mesh& flat = *tower->flatMesh;
+  ASSERT_GE(flat.cubes.size(), 2u);
+  EXPECT_EQ(Extent(flat, flat.cubes[1]).min.y, 3.0f);  // the roof right on the base
+  EXPECT_EQ(tower->roofTier, 1);
+}
+
 // ---------------------------------------------------------------------------
 // Round tower
 

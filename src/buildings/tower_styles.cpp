@@ -105,8 +105,9 @@ void RoundTower(Building& building) {
       nextJump += facadeStep;
       steps = 0;
     }
-    const float theta = static_cast<float>(angle) * DegreesToRadians;
-    const Vector2 p(cx - std::sin(theta) * rx, cz + std::cos(theta) * rz);
+    const double theta = static_cast<float>(angle) * DegreesToRadians;
+    const Vector2 p(static_cast<float>(cx - std::sin(theta) * rx),
+                    static_cast<float>(cz + std::cos(theta) * rz));
     if (angle > 0 && steps == 0) {
       const float d = MathDistance(previous.x, previous.y, p.x, p.y);
       u += static_cast<int>(d);
