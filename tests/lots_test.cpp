@@ -177,6 +177,31 @@ TEST_F(LotsTest, LargeLotIsHalvedOnceAndOnlyOneHalfBuilt) {
   EXPECT_TRUE(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1]);
 }
 
+TEST_F(LotsTest, LotsUpToEightHundredCellsAreBuiltWhole) {
+  struct Case {
+    int width, depth;
+    bool whole;
+  };
+  const Case cases[] = {{40, 20, true}, {20, 40, true}, {10, 80, true}, {28, 28, true},
+                        {27, 30, false}, {20, 41, false}, {41, 20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
+    ClearCityGrid();
+    EntityClear();
+    SubdivideLot({300, 300, c.width, c.depth});
+    std::vector<Building*> built = Buildings();
+    ASSERT_EQ(built.size(), 1u);
+    int area = built[0]->footprintWidth * built[0]->footprintDepth;
+    EXPECT_EQ(ClaimedCells().cells, area);
+    if (c.whole) {
+      EXPECT_EQ(built[0]->footprintWidth, c.width);
+      EXPECT_EQ(built[0]->footprintDepth, c.depth);
+    } else {
+      EXPECT_LT(area, c.width * c.depth);
+    }
+  }
+}
+
 TEST_F(LotsTest, RoughlySquareLargeLotsBecomeRoundTowers) {
   struct Case {
     int width, depth;
