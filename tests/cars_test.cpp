@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -11,11 +13,18 @@
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
 #include "platform/headless/headless.h"
+#include "city/city_cycle.h"
+#include "platform/gl.h"
 #include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/sky.h"
 #include "render/visibility.h"
+#include "shell/app.h"
+#include "shell/settings.h"
 #include "street/cars.h"
 #include "street/lights.h"
 #include "street_test_support.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -583,4 +592,221 @@ TEST_F(CarDrawing, OnlyActiveCarsInVisibleBlocks) {
     EXPECT_EQ(Drawn().size(), c.drawn ? 1u : 0u) << c.smooth.x << " active " << c.active;
   }
   cars[0]->active = false;
+}
+
+namespace {
+
+// Window position of a world point seen from the current camera, rows counted
+// from the top; false when it lies behind the camera or off the window.
+bool ScreenPoint(Vector3 p, int& column, int& row) {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  Vector3 angles = GetCameraAngles(), camera = GetCameraPosition();
+  glRotatef(angles.x, 1, 0, 0);
+  glRotatef(angles.y, 0, 1, 0);
+  glRotatef(angles.z, 0, 0, 1);
+  glTranslatef(-camera.x, -camera.y, -camera.z);
+  GLdouble modelview[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glPopMatrix();
+  const GLint viewport[4] = {0, 0, GetWindowWidth(), GetWindowHeight()};
+  GLdouble x, y, z;
+  gluProject(p.x, p.y, p.z, modelview, projection, viewport, &x, &y, &z);
+  column = static_cast<int>(x);
+  row = viewport[3] - 1 - static_cast<int>(y);
+  return z > 0 && z < 1 && column >= 2 && row >= 2 && column < viewport[2] - 2 && row < viewport[3] - 2;
+}
+
+// What a frame gained over another, per channel (0 where it lost).
+Image Gain(const Image& with, const Image& without) {
+  Image gain = with;
+  for (size_t i = 0; i < gain.rgba.size(); ++i)
+    gain.rgba[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>(std::max(0, with.rgba[i] - without.rgba[i]));
+  return gain;
+}
+
+// The brightest pixel of a 5 × 5 patch, by the sum of its channels.
+const uint8_t* Brightest(const Image& image, int column, int row) {
+  const uint8_t* best = image.At(column, row);
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const uint8_t* p = image.At(column + dx, row + dy);
+      if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+    }
+  return best;
+}
+
+bool WhiteLamp(const uint8_t* p) { return p[0] > 120 && p[1] > 120 && p[2] > 80; }
+bool RedLamp(const uint8_t* p) { return p[0] > 40 && p[1] < p[0] * 0.6 && p[2] < p[0] * 0.25; }
+
+Image Frame() {
+  RenderFrame();
+  return ReadFramebuffer(0, 0, GetWindowWidth(), GetWindowHeight());
+}
+
+}  // namespace
+
+namespace {
+
+// The city built as CityBuild does it, its textures painted and its blocks
+// recorded, drawn with fog and no effect.
+class StreetLifeFrame : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    MakePool();
+    DisplaySettings look;
+    look.showFog = true;
+    SetDisplaySettings(look);
+    SetFogDistance(512);
+    ResizeView();
+    BuildSky();
+    HeadlessSetTickCount(now);
+    CityBuild();
+    MakeBlocksReady();
+  }
+
+  static void RunCars(int updates) {
+    for (int update = 0; update < updates; ++update) {
+      now += 50;
+      HeadlessSetTickCount(now);
+      UpdateCars();
+    }
+  }
+
+  static uint32_t now;
+};
+
+uint32_t StreetLifeFrame::now = 3000000;
+
+}  // namespace
+
+// From above the avenue along z: cars coming toward the camera show white
+// head-lights, cars driving away dim red tail-lights, each where the car is.
+TEST_F(StreetLifeFrame, HeadLightsAndTailLightsOnTheAvenue) {
+  // The avenue: the 19-cell road that starts beyond 492.
+  int avenueX = -1;
+  for (int x = 493; x < 824 && avenueX < 0; ++x) {
+    int run = 0;
+    while (CellFlags(x + run, 400) & CellRoad) ++run;
+    if (run == 19) avenueX = x;
+  }
+  ASSERT_GT(avenueX, 0);
+  const Vector3 camera(avenueX + 9.5f, 18, 260);
+  SetCameraPose(camera, Vector3(8, 180, 0));  // looking along +z, slightly down
+  UpdateVisibility();
+  ResetCars();
+  RunCars(400);
+  ASSERT_GT(CarCount(), 100);
+
+  Image full = Frame();
+  SaveImage(full, "street_life_avenue");
+  std::vector<Car> cars;
+  for (const Car* car = FirstCar(); car; car = car->next)
+    if (car->active) cars.push_back(*car);
+  ResetCars();
+  Image withoutCars = Frame();
+  Image carGlow = Gain(full, withoutCars);
+  SaveImage(carGlow, "street_life_avenue_cars");
+
+  int heads = 0, headsSeen = 0, tails = 0, tailsSeen = 0;
+  for (const Car& car : cars) {
+    const Vector3& p = car.smoothPosition;
+    // Cars driving along the avenue face the camera with their quads; nothing
+    // stands between them and the camera, and they are short of the fog.
+    bool onAvenue = p.x >= avenueX && p.x < avenueX + 19 && p.z - camera.z < 250 && car.direction % 2 == 0;
+    int column, row;
+    Vector3 lamps(p.x + 0.5f, car.towardCamera ? 0.0f : -1.5f, p.z + 0.5f);
+    if (!onAvenue || !IsPointVisible(p) || !ScreenPoint(lamps, column, row)) continue;
+    // Over the bright street-light strips the added light saturates: judge
+    // only lamps against the dark.
+    if (Brightest(withoutCars, column, row)[0] > 60) continue;
+    const uint8_t* lamp = Brightest(carGlow, column, row);
+    if (car.towardCamera) {
+      ++heads;
+      headsSeen += WhiteLamp(lamp);
+    } else {
+      ++tails;
+      tailsSeen += RedLamp(lamp);
+    }
+  }
+  EXPECT_GT(heads, 5);
+  EXPECT_GT(tails, 5);
+  EXPECT_GT(headsSeen, heads * 8 / 10) << headsSeen << " of " << heads;
+  EXPECT_GT(tailsSeen, tails * 8 / 10) << tailsSeen << " of " << tails;
+}
+
+// Looking down on the lights of the city: the steady ones glow at their
+// places, the blinking ones only in the first 201 ms of their period.
+TEST_F(StreetLifeFrame, RoofAndAntennaLightsGlow) {
+  ResetCars();
+  ASSERT_GT(LightCount(), 20);
+  Vector3 centre;
+  for (const Light* light = FirstLight(); light; light = light->next)
+    centre += light->position / static_cast<float>(LightCount());
+  SetCameraPose(Vector3(centre.x, 200, centre.z + 260), Vector3(30, 0, 0));  // toward −z, looking down
+  UpdateVisibility();
+
+  // Without fog, so that far lights are as bright as near ones.
+  DisplaySettings look = CurrentDisplaySettings();
+  look.showFog = false;
+  SetDisplaySettings(look);
+  struct Judged {
+    Light light;
+    int column, row;
+  };
+  std::vector<Judged> judged;
+  for (const Light* light = FirstLight(); light; light = light->next) {
+    Judged j{*light, 0, 0};
+    if (IsBlockVisible(light->cellX, light->cellZ) && ScreenPoint(light->position, j.column, j.row))
+      judged.push_back(j);
+  }
+  // Moments when one blinking light or another is lit, and 600 ms later when
+  // it is dark again.
+  std::vector<uint32_t> ticks;
+  for (const Judged& j : judged) {
+    if (!j.light.blinking || ticks.size() >= 8) continue;
+    uint32_t period = static_cast<uint32_t>(j.light.blinkPeriod);
+    uint32_t lit = (4000000 / period + 1) * period + 100;
+    ticks.push_back(lit);
+    ticks.push_back(lit + 600);
+  }
+  ASSERT_GE(ticks.size(), 6u);
+  std::vector<Image> frames;
+  for (uint32_t tick : ticks) {
+    HeadlessSetTickCount(tick);
+    frames.push_back(Frame());
+  }
+  SaveImage(frames[0], "street_life_roofs");
+  ClearLights();
+  Image bare = Frame();
+
+  int steady = 0, steadySeen = 0, blinkOn = 0, blinkOnSeen = 0, blinkOff = 0, blinkOffSeen = 0;
+  for (size_t f = 0; f < frames.size(); ++f) {
+    Image glow = Gain(frames[f], bare);
+    if (f == 0) SaveImage(glow, "street_life_roofs_lights");
+    for (const Judged& j : judged) {
+      const uint8_t* p = Brightest(glow, j.column, j.row);
+      bool seen = p[0] + p[1] + p[2] > 90;
+      if (!j.light.blinking) {
+        ++steady;
+        steadySeen += seen;
+      } else if (ticks[f] % j.light.blinkPeriod <= 200) {
+        ++blinkOn;
+        blinkOnSeen += seen;
+      } else {
+        ++blinkOff;
+        blinkOffSeen += seen;
+      }
+    }
+  }
+  EXPECT_GT(steady, 40);
+  EXPECT_GT(steadySeen, steady * 8 / 10) << steadySeen << " of " << steady;
+  EXPECT_GE(blinkOn, 3);
+  EXPECT_GT(blinkOnSeen, blinkOn * 8 / 10) << blinkOnSeen << " of " << blinkOn;
+  EXPECT_GT(blinkOff, 5);
+  EXPECT_LT(blinkOffSeen, blinkOff * 2 / 10 + 1) << blinkOffSeen << " of " << blinkOff;
+  look.showFog = true;
+  SetDisplaySettings(look);
 }
