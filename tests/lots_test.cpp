@@ -292,6 +292,34 @@ TEST_F(LotsTest, SweepCornerOnTheDowntownBoxBoundaryCountsAsInside) {
   }
 }
 
+TEST_F(LotsTest, SweepLotMayReachPastTheGridEdge) {
+  // Columns 999 … 1023 free: a lot at column 999 is tested and claimed on the
+  // clamped edge cells, so it is never shrunk and may extend past cell 1023.
+  bool pastEdge = false;
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    FillAllExcept({{999, 400, 25, 40}});
+    SetDowntownBox(BoxClear());
+    EntityClear();
+    RandomSeed(seed);
+    int width = 12 + static_cast<int>(RandomBelow(20));
+    int depth = 12 + static_cast<int>(RandomBelow(20));
+    RandomSeed(seed);
+    SweepFillLots();
+    std::vector<Building*> built = Buildings();
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(built[0]->footprintX, 1000);
+    EXPECT_EQ(built[0]->footprintZ, 401);
+    EXPECT_EQ(built[0]->footprintWidth, width - 2);
+    EXPECT_EQ(built[0]->footprintDepth, depth - 2);
+    EXPECT_EQ(built[0]->kind, KindPlainBlock);
+    bool reachesEdge = 999 + width >= GridSize;
+    EXPECT_EQ((CellFlags(1023, 400) & CellClaimed) != 0, reachesEdge);
+    pastEdge = pastEdge || 999 + width > GridSize;
+  }
+  EXPECT_TRUE(pastEdge);
+}
+
 TEST_F(LotsTest, SweepScalesHeightsByRegion) {
   // An empty grid: the sweep alone fills it.
   SetDowntownBox(BoxIncludePoint(BoxIncludePoint(BoxClear(), Vector3(300, 0, 300)),
