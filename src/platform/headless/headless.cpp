@@ -143,8 +143,15 @@ void PlatformShowError(const char* text) {
 }
 
 PlatformContextResult PlatformCreateContext() {
-  if (injectedFailure != ContextReady) return injectedFailure;
-  return HeadlessInit(GetWindowWidth(), GetWindowHeight()) ? ContextReady : ContextCreateFailed;
+  if (injectedFailure != ContextReady) {
+    // As on a real host after a failed start-up: no context is current, so
+    // the GL calls of the following ticks do nothing.
+    if (context != EGL_NO_CONTEXT)
+      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return injectedFailure;
+  }
+  if (!HeadlessInit(GetWindowWidth(), GetWindowHeight())) return ContextCreateFailed;
+  return eglMakeCurrent(display, surface, surface, context) ? ContextReady : ContextMakeCurrentFailed;
 }
 
 void PlatformCapturePointer() { record.pointerCaptured = true; }
