@@ -4,10 +4,13 @@
 #include <set>
 #include <vector>
 
+#include "camera/camera.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/headless/headless.h"
+#include "render/gl_context.h"
+#include "render/visibility.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
@@ -55,6 +58,21 @@ void ExpectUniform(unsigned texture, int r, int g, int b, int a) {
     }
   EXPECT_EQ(mismatches, 0);
 }
+
+// A white square two units wide, five units in front of an eye at the origin.
+class WhiteSquare : public Entity {
+ public:
+  explicit WhiteSquare(Vector3 where) { position = where; }
+  void Draw() override {
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, -5);
+    glVertex3f(1, -1, -5);
+    glVertex3f(1, 1, -5);
+    glVertex3f(-1, 1, -5);
+    glEnd();
+  }
+};
 
 class TextureBankTest : public testing::Test {
  protected:
@@ -140,6 +158,25 @@ TEST_F(TextureBankTest, ResetHalfWayRestartsFromBloom) {
   ResetTextureBank();
   EXPECT_FALSE(TextureBankReady());
   EXPECT_EQ(TextureLookup(Bloom), bloomName);
+}
+
+TEST_F(TextureBankTest, CreatingAgainStartsOverWithTheSameNames) {
+  TickUntilReady();
+  std::vector<unsigned> names;
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next)
+    names.push_back(entry->glName);
+  CreateTextureBank();
+  EXPECT_FALSE(TextureBankReady());
+  std::vector<unsigned> again;
+  std::vector<int> order;
+  for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr && again.size() < 100; entry = entry->next) {
+    again.push_back(entry->glName);
+    order.push_back(entry->kind);
+    EXPECT_FALSE(entry->built);
+  }
+  EXPECT_EQ(again, names);
+  EXPECT_EQ(order, BankOrder);
+  TickUntilReady();
 }
 
 TEST_F(TextureBankTest, LookupOfUnknownKindsIsZero) {
@@ -282,4 +319,48 @@ TEST_F(TextureBankTest, PaintingIgnoresAShiftedTextureMatrix) {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   EXPECT_EQ(shifted.rgba, plain.rgba);
+}
+
+TEST_F(TextureBankTest, CaptureRendersTheCityIntoBloom) {
+  TickUntilReady();
+  // The square stands in a block in view of a camera at (512, 60, 512)
+  // looking toward −z; the capture keeps the frame's matrices, here an eye at
+  // the origin with the window's perspective.
+  SetCameraPose(Vector3(512, 60, 512), Vector3(0, 0, 0));
+  UpdateVisibility();
+  new WhiteSquare(Vector3(16 * 32 + 5, 0, 15 * 32 + 5));
+  for (int tick = 0; tick < 10 && !EntitiesReady(); ++tick) EntityTick();
+  ASSERT_TRUE(EntitiesReady());
+  ResizeView();
+  glLoadIdentity();
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  SetEffect(1);
+  TextureBankTick();
+
+  const TextureEntry& bloom = *FindTextureEntry(Bloom);
+  Image image = ReadTexture(bloom.glName);
+  Image opaque = image;  // for a person: the empty view is alpha 0
+  for (size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;
+  SaveImage(opaque, "bloom_capture");
+  ASSERT_EQ(image.width, bloom.builtSize);
+  int s = image.width;
+  const uint8_t* centre = image.At(s / 2, s / 2);
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_EQ(centre[3], 255);
+  // The square fills about two thirds of the height and a little over a
+  // third of the width; the rest of the view is empty, cleared to alpha 0.
+  const uint8_t* beside = image.At(s / 8, s / 2);
+  const uint8_t* above = image.At(s / 2, s / 16);
+  EXPECT_EQ(beside[0], 0);
+  EXPECT_EQ(beside[3], 0);
+  EXPECT_EQ(above[0], 0);
+  int white = 0;
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) white += image.At(x, y)[0] == 255;
+  EXPECT_NEAR(static_cast<double>(white) / (s * s), 0.66 * 0.37, 0.03);
+  glDisable(GL_FOG);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  EntityClear();
 }

@@ -70,12 +70,16 @@ void Paint(const TextureEntry& entry) {
 
 }  // namespace
 
+// A second call (a host or tool starting up again in the same process)
+// starts the bank over with the names it already has.
 void CreateTextureBank() {
+  bank = nullptr;
+  ready = false;
   for (int i = 0; i < EntryCount; ++i) {
     const KindSpec& spec = CreationOrder[i];
     TextureEntry& entry = entries[i];
     entry.kind = spec.kind;
-    glGenTextures(1, &entry.glName);
+    if (entry.glName == 0) glGenTextures(1, &entry.glName);
     entry.requestedSize = spec.size;
     SetSizes(entry, spec.size);
     entry.built = false;
