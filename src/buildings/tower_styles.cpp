@@ -36,8 +36,8 @@ void SetbackTower(Building& building) {
   };
   addLedge(0, baseHeight);
 
-  // Each tier takes a fixed share of the height still to go; the last ones
-  // (under 10 to go) take all of it.
+  // Each tier takes a fixed share of the height still to go; with under 10 to
+  // go a tier takes all of it.
   int y = baseHeight;
   int tiers = 0;
   for (;;) {

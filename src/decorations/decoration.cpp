@@ -12,7 +12,8 @@ const ColorRgba AntennaColour(0.25f, 0.27f, 0.3f);
 // How far signs and light bands stand off the surface they are mounted on.
 constexpr float SurfaceOffset = 0.2f;
 
-// Points away from an edge running along d, in the ground plane.
+// d turned a quarter in the ground plane, SurfaceOffset long: (0.2·dz, 0, −0.2·dx)
+// for a unit d.
 Vector3 EdgeOffset(Vector3 d) {
   return VectorCross(Vector3(0.0f, 1.0f, 0.0f), VectorNormalize(d)) * SurfaceOffset;
 }
