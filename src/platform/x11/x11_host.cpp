@@ -30,6 +30,7 @@ Window window = 0;
 bool ownWindow = true;  // false: a window we were given (--root, --window-id)
 GLXContext context = nullptr;
 Cursor invisibleCursor = 0;
+Atom deleteWindowAtom = None;
 volatile std::sig_atomic_t stopRequested = 0;
 
 void OnStopSignal(int) { stopRequested = 1; }
@@ -66,16 +67,19 @@ bool ParseWindowId(const char* text, Window& id) {
   return true;
 }
 
+// The visual for a window of our own.
 XVisualInfo* ChooseVisual() {
-  if (ownWindow) {
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                        GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, None};
-    XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-    if (visual != nullptr) return visual;
-    attributes[9] = 0;  // no alpha: the texture bank copes without it
-    return glXChooseVisual(display, DefaultScreen(display), attributes);
-  }
-  // A window we were given already has its visual; use that one.
+  int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
+                      GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, None};
+  XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
+  if (visual != nullptr) return visual;
+  attributes[9] = 0;  // a server without alpha visuals: draw without destination alpha
+  return glXChooseVisual(display, DefaultScreen(display), attributes);
+}
+
+// The visual the window was made with: ours from ChooseVisual, or that of a
+// window we were given, which we must not change.
+XVisualInfo* WindowVisual() {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
   XVisualInfo wanted;
@@ -96,8 +100,8 @@ void CreateOwnWindow(XVisualInfo* visual) {
                          InputOutput, visual->visual,
                          CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
   XStoreName(display, window, "Lumenvale");
-  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &deleteWindow, 1);
+  deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display, window, &deleteWindowAtom, 1);
   XMapWindow(display, window);
 }
 
@@ -151,8 +155,10 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
       AppPointerMove(static_cast<unsigned>(event.xmotion.x) & 0xFFFFu,
                      static_cast<unsigned>(event.xmotion.y) & 0xFFFFu);
       return true;
-    case ClientMessage:
-      return !ownWindow;  // the window manager's close button
+    case DestroyNotify:  // a window we were given is gone: nothing left to draw into
+      return event.xdestroywindow.window != window;
+    case ClientMessage:  // the window manager's close button
+      return !ownWindow || static_cast<Atom>(event.xclient.data.l[0]) != deleteWindowAtom;
     default:
       return true;
   }
@@ -171,7 +177,7 @@ void PlatformShowError(const char* text) { std::fprintf(stderr, "Lumenvale: %s\n
 
 PlatformContextResult PlatformCreateContext() {
   if (display == nullptr || window == 0) return ContextNoDeviceContext;
-  XVisualInfo* visual = ChooseVisual();
+  XVisualInfo* visual = WindowVisual();
   if (visual == nullptr) return ContextNoPixelFormat;
   int usesGl = 0;
   if (glXGetConfig(display, visual, GLX_USE_GL, &usesGl) != 0 || !usesGl) {
@@ -240,7 +246,12 @@ int main(int argc, char** argv) {
       windowIdText = nullptr;
     } else if (option == "--root") {
       rootMode = true;
-    } else if (option == "--window-id" && i + 1 < argc) {
+    } else if (option == "--window-id") {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "lumenvale: --window-id needs a window id\n");
+        PrintUsage(stderr);
+        return 2;
+      }
       windowIdText = argv[++i];
     } else if (option == "--fps") {
       forceFps = true;
@@ -253,8 +264,11 @@ int main(int argc, char** argv) {
 
   display = XOpenDisplay(nullptr);
   if (display == nullptr) {
-    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'; set DISPLAY to run\n",
-                 std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0')
+      std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
+    else
+      std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", name);
     return 1;
   }
 
