@@ -52,21 +52,27 @@ wait_line() {
   return 1
 }
 
-# "total dark bright": pixel counts of a window (dark: every channel below 48,
-# bright: some channel above 160).
-pixel_counts() {
+# The pixels of a window as "red green blue" lines, top row first.
+pixels() {
   local file=$work/shot.xwd header offset
   xwd -silent -id "$1" >"$file" || fail "xwd of window $1"
   header=($(od -An -v -tu4 --endian=big -N100 "$file"))
-  # header size, ... ncolors is field 19; each colour entry has 12 bytes.
+  # The header's size is field 0, its byte order field 7 and its number of
+  # colour entries (12 bytes each) field 19; 32-bit pixels follow.
   offset=$((header[0] + header[19] * 12))
-  tail -c +$((offset + 1)) "$file" | od -An -v -tu1 -w4 | awk -v msb="${header[7]}" '
-    NF == 4 {
-      if (msb == 1) { r = $2; g = $3; b = $4 } else { r = $3; g = $2; b = $1 }
-      m = r > g ? r : g; m = m > b ? m : b
-      total++; if (m < 48) dark++; if (m > 160) bright++
-    }
-    END { print total + 0, dark + 0, bright + 0 }'
+  tail -c +$((offset + 1)) "$file" | od -An -v -tu1 -w4 |
+    awk -v msb="${header[7]}" 'NF == 4 { if (msb == 1) print $2, $3, $4; else print $3, $2, $1 }'
+}
+
+# "total bright" pixel counts of a window (bright: some channel above 160).
+pixel_counts() {
+  pixels "$1" | awk '{ m = $1 > $2 ? $1 : $2; m = m > $3 ? m : $3; total++; if (m > 160) bright++ }
+    END { print total + 0, bright + 0 }'
+}
+
+# How many pixels of window $1 differ from the list in file $2.
+changed_pixels() {
+  pixels "$1" | paste -d '|' - "$2" | awk -F '|' '$1 != $2 { n++ } END { print n + 0 }'
 }
 
 # A window made by another program: the drawing area inside an xlogo.
@@ -116,7 +122,13 @@ pass "own window $window, first-run settings written"
 sleep $((started + 5 - SECONDS > 0 ? started + 5 - SECONDS : 0))
 kill -0 $saver_pid 2>/dev/null || fail "lumenvale ended within 5 s"
 xdotool search --name '^Lumenvale$' >/dev/null || fail "the window is gone"
-read -r total dark bright < <(pixel_counts "$window")
+# Something bright: the loading screen's text or the city (a few tries, as a
+# fade can darken a moment).
+for ((i = 0; i < 5; i++)); do
+  read -r total bright < <(pixel_counts "$window")
+  [ "$bright" -gt 50 ] && break
+  sleep 0.5
+done
 [ "$total" -eq $((1280 * 720)) ] || fail "window has $total pixels, not 1280 x 720"
 [ "$bright" -gt 50 ] || fail "nothing drawn in the own window ($bright bright pixels)"
 pass "still running after 5 s, drawing ($bright bright pixels)"
@@ -132,15 +144,17 @@ wait_exit $saver_pid 10
 pass "ESC quit with status 0"
 
 # --- a window it is given: draws into it, ignores input, ends on SIGTERM
+# xlogo's own picture is mostly white; the saver's frames replace most of it.
 start_xlogo given
-read -r total dark_before _ < <(pixel_counts "$xlogo_window")
-[ $((dark_before * 2)) -lt "$total" ] || fail "xlogo is dark before drawing"
+pixels "$xlogo_window" >"$work/xlogo.txt"
+read -r total bright < <(pixel_counts "$xlogo_window")
+[ $((bright * 2)) -gt "$total" ] || fail "xlogo is not white before drawing"
 XDG_CONFIG_HOME=$work/given "$saver" --window-id "$xlogo_window" --fps &>"$work/given.log" &
 saver_pid=$!
 pids+=($saver_pid)
 sleep 3
-read -r total dark _ < <(pixel_counts "$xlogo_window")
-[ $((dark * 10)) -gt $((total * 8)) ] || fail "no frame drawn into $xlogo_window ($dark of $total dark)"
+changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
+[ $((changed * 2)) -gt "$total" ] || fail "no frame drawn into $xlogo_window ($changed of $total changed)"
 xdotool mousemove --window "$xlogo_window" 50 50 click 1 mousemove_relative 30 30
 # (xlogo itself quits on Escape, so other keys; G must not reach the saver.)
 xdotool windowfocus --sync "$xlogo_window" key x g
@@ -169,14 +183,15 @@ start_xlogo root
 for form in hex decimal; do
   id=$xlogo_window
   [ "$form" = decimal ] && id=$((xlogo_window))
-  read -r total dark _ < <(pixel_counts "$xlogo_window")
-  [ $((dark * 2)) -lt "$total" ] || fail "xlogo is dark before drawing"
+  pixels "$xlogo_window" >"$work/xlogo.txt"
+  read -r total bright < <(pixel_counts "$xlogo_window")
+  [ $((bright * 2)) -gt "$total" ] || fail "xlogo is not white before drawing"
   XSCREENSAVER_WINDOW=$id XDG_CONFIG_HOME=$work/root "$saver" --root &>"$work/root.log" &
   saver_pid=$!
   pids+=($saver_pid)
   sleep 2
-  read -r total dark _ < <(pixel_counts "$xlogo_window")
-  [ $((dark * 10)) -gt $((total * 8)) ] || fail "--root did not draw into $id ($dark of $total dark)"
+  changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
+  [ $((changed * 2)) -gt "$total" ] || fail "--root did not draw into $id ($changed of $total changed)"
   kill -INT $saver_pid
   wait_exit $saver_pid 10
   [ "$status" -eq 0 ] || fail "SIGINT ended --root with status $status"
