@@ -143,6 +143,18 @@ wait_exit $saver_pid 10
 [ "$status" -eq 0 ] || fail "ESC ended lumenvale with status $status"
 pass "ESC quit with status 0"
 
+# Its window closed by someone else ends it too.
+XDG_CONFIG_HOME=$config "$saver" &>"$work/own-closed.log" &
+saver_pid=$!
+pids+=($saver_pid)
+window=$(timeout 15 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
+  fail "no window named Lumenvale"
+sleep 1
+xdotool windowclose "$window"
+wait_exit $saver_pid 10
+[ "$status" -eq 0 ] || fail "closing the window ended lumenvale with status $status"
+pass "closing its window quit with status 0"
+
 # --- a window it is given: draws into it, ignores input, ends on SIGTERM
 # xlogo's own picture is mostly white; the saver's frames replace most of it.
 start_xlogo given
