@@ -222,6 +222,16 @@ TEST_F(GlContextTest, HudLinesAreWhiteWithABlackShadowOnA28PixelGrid) {
   }
 }
 
+TEST_F(GlContextTest, TextLongerThanTheFormatBufferIsCutNotOverrun) {
+  const std::string longText(5000, 'W');
+  Image cut = DrawOnBlue([&] { PrintHudLine(1, "%s", longText.c_str()); });
+  Image shortLine = DrawOnBlue([] { PrintHudLine(1, "%s", "WWWWWWWWWWWWWWWWWWWW"); });
+  // The window shows the first characters either way.
+  for (int y = 0; y < 40; ++y) {
+    ASSERT_TRUE(std::equal(cut.At(0, y), cut.At(300, y), shortLine.At(0, y))) << "row " << y;
+  }
+}
+
 TEST_F(GlContextTest, HudLineLeavesTheMatricesAsItFoundThem) {
   GLfloat projectionBefore[16], modelviewBefore[16], after[16];
   glMatrixMode(GL_MODELVIEW);
