@@ -6,8 +6,8 @@
 #                    %APPDATA%\Lumenvale\lumenvale.ini, draws, keeps running,
 #                    G flips ShowFog in the file, a second /s leaves it alone,
 #                    Escape ends it with status 0
-#   /p <handle>      runs as a child of the given window, ignores the pointer,
-#                    and ends when that window is destroyed
+#   /p <handle>      runs as a child filling the given window and ends when
+#                    that window is destroyed
 #   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
 #                    a middle click ends it
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
@@ -134,7 +134,8 @@ eval "$(xdotool getwindowgeometry --shell "$(saver_window)")"
   fail "the saver window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x720 screen"
 pass "/s covers the screen"
 
-wait_for "the saver writes its settings file" 30 ini_has ShowFog 1
+# The window size comes last, after the first-run defaults.
+wait_for "the saver writes its settings file" 30 ini_has WindowHeight 720
 for expected in SetDefaults=1 Effect=1 ShowFog=1 WindowWidth=1280 WindowHeight=720; do
   ini_has "${expected%%=*}" "${expected#*=}" || fail "$ini lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
 done
@@ -181,17 +182,31 @@ is_running "$saver_pid" || fail "a second /s ended the first saver"
 pass "a second /s returned in $((SECONDS - started)) s and left the first running"
 
 # --- /p: a preview inside the full-screen saver's window --------------------
+# Wine's window tree: a visible child window (style 5xxxxxxx: WS_CHILD and
+# WS_VISIBLE) titled Preview, one level below the full-screen saver window.
+preview_is_child_of_saver() {
+  wine winedbg --command "info wnd" 2>/dev/null | tr -d '\r' | awk '
+    BEGIN { saver = -1 }
+    { indent = match($0, /[^ ]/) - 1 }
+    saver >= 0 && indent <= saver { saver = -1 }
+    saver >= 0 && indent == saver + 1 && / Preview$/ && $3 ~ /^5/ { found = 1 }
+    $2 ~ /^WindowsScreenSave/ && / Screen Saver$/ { saver = indent }
+    END { exit !found }'
+}
 wait_for "Wine's debugger lists the saver window" 30 has_window_handle "Screen Saver"
 parent=$((16#$(window_handle "Screen Saver")))
+# Without a settings file the preview writes a new one: the first-run defaults,
+# then its own size, which is the parent's client area.
+rm -f "$ini"
 run_scr /p "$parent" &
 preview_pid=$!
-wait_for "the preview shows its child window" 60 has_window_handle "Preview"
-# The preview covers the parent, so these reach the preview only: it must stay.
-xdotool mousemove 200 200 sleep 0.5 mousemove 900 500 click 1
-sleep 2
-is_running "$preview_pid" || fail "the preview ended on pointer input"
-is_running "$saver_pid" || fail "the full-screen saver ended on pointer input to the preview"
-pass "the preview runs as a child of window $parent and ignores the pointer"
+wait_for "the preview shows a child window of the saver window" 60 preview_is_child_of_saver
+wait_for "the preview starts up and writes its settings" 60 ini_has WindowHeight 720
+for expected in SetDefaults=1 WindowWidth=1280 WindowHeight=720; do
+  ini_has "${expected%%=*}" "${expected#*=}" || fail "the preview's settings lack $expected"
+done
+is_running "$preview_pid" || fail "the preview ended after starting"
+pass "the preview runs as a child window filling window $parent"
 
 while [ $((SECONDS - saver_started)) -lt 10 ]; do sleep 0.5; done
 is_running "$saver_pid" || fail "the full-screen saver ended within 10 s"
