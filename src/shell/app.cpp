@@ -50,13 +50,17 @@ void AppStartUp() {
 }
 
 void AppTick() {
+  AppTickWithoutFrame();
+  RenderFrame();
+}
+
+void AppTickWithoutFrame() {
   CameraUpdate();
   EntityTick();
   CityTick();
   TextureBankTick();
   UpdateVisibility();
   UpdateCars();
-  RenderFrame();
 }
 
 void AppWindowMoved(int clientWidth, int clientHeight) {

@@ -24,6 +24,8 @@ enum PointerButton { PointerLeft, PointerRight };
 void AppStartUp();
 // One tick: camera, entities, city, textures, visibility, cars, frame.
 void AppTick();
+// The same tick without its frame, for tools that keep only some frames.
+void AppTickWithoutFrame();
 
 // The window moved; clientWidth/Height is the client rectangle's size.
 void AppWindowMoved(int clientWidth, int clientHeight);
