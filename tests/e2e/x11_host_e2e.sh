@@ -138,6 +138,28 @@ wait_line "$ini" 10 ShowFog=0 || fail "G did not store ShowFog=0: $(cat "$ini")"
 grep -qx Effect=1 "$ini" || fail "G changed other keys: $(cat "$ini")"
 pass "G flipped ShowFog in the file"
 
+# Dragging: the pointer is held at the window's centre, then put back where
+# the drag began. (The window sits at 0, 0 of the screen: no window manager.)
+wait_pointer() {
+  local i at
+  for ((i = 0; i < 50; i++)); do
+    at=$(xdotool getmouselocation | awk '{print $1, $2}')
+    [ "$at" = "x:$1 y:$2" ] && return 0
+    sleep 0.1
+  done
+  fail "pointer at ${at:-?}, expected $1, $2 ($3)"
+}
+xdotool mousemove 300 200
+sleep 0.5
+xdotool mousedown 1
+sleep 0.5
+xdotool mousemove 420 330
+wait_pointer 640 360 "held at the centre while a button is down"
+xdotool mouseup 1
+wait_pointer 300 200 "back at the drag start"
+kill -0 $saver_pid 2>/dev/null || fail "the pointer ended lumenvale in its own window"
+pass "a drag holds the pointer at the centre and restores it"
+
 xdotool windowfocus --sync "$window" key Escape
 wait_exit $saver_pid 10
 [ "$status" -eq 0 ] || fail "ESC ended lumenvale with status $status"
