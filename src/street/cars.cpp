@@ -113,10 +113,7 @@ void DrawCar(const Car& car) {
 }  // namespace
 
 Car* CreateCar() {
-  Car* car = new Car{};
-  car->active = false;
-  car->towardCamera = false;
-  car->direction = 0;
+  Car* car = new Car{};  // off the road, tail-lights, heading −z
   car->next = firstCar;
   firstCar = car;
   return car;
