@@ -1,0 +1,143 @@
+// One 1280 × 720 frame of the finished city from a fixed camera, in the main
+// looks, and as a lower bound the same geometry played from one display list
+// with no state changes between the pieces.
+#include <benchmark/benchmark.h>
+
+#include "camera/camera.h"
+#include "city/city_cycle.h"
+#include "geometry/entity.h"
+#include "platform/gl.h"
+#include "platform/headless/headless.h"
+#include "render/frame.h"
+#include "render/gl_context.h"
+#include "render/visibility.h"
+#include "shell/app.h"
+#include "shell/settings.h"
+#include "street/cars.h"
+#include "textures/texture_bank.h"
+
+namespace {
+
+// On the far orbit, looking across the centre toward −z.
+const Vector3 CameraPosition(512, 60, 762);
+const Vector3 CameraAngles(366.84f, 0, 0);
+
+// Brings the city up on the manual clock, whatever other benchmarks of this
+// program have already set up.
+void ShowCityOnce() {
+  static bool shown = false;
+  if (shown) return;
+  shown = true;
+  if (FogDistance() == 0) InitGraphics();
+  if (FirstTextureEntry() == nullptr) CreateTextureBank();
+  if (FirstCar() == nullptr) {
+    CityInit();
+  } else {
+    RequestRebuild();
+  }
+  SetDisplaySettings(DisplaySettings());
+  for (int i = 0; i < 2000 && !(CityState() == Idle && EntitiesReady()); ++i) {
+    HeadlessAdvanceTicks(50);
+    AppTick();
+  }
+}
+
+void PlaceCamera() {
+  SetCameraPose(CameraPosition, CameraAngles);
+  UpdateVisibility();
+}
+
+int VisibleBlocks() {
+  int count = 0;
+  for (int x = 0; x < BlockCount; ++x)
+    for (int z = 0; z < BlockCount; ++z) count += IsBlockVisible(x, z) ? 1 : 0;
+  return count;
+}
+
+void BM_Frame(benchmark::State& state, DisplaySettings look) {
+  ShowCityOnce();
+  SetDisplaySettings(look);
+  PlaceCamera();
+  for (auto _ : state) {
+    RenderFrame();
+    glFinish();
+  }
+  state.counters["blocks"] = VisibleBlocks();
+  state.counters["polygons"] = EntityPolygonCount();
+}
+
+DisplaySettings WithFog(bool fog) {
+  DisplaySettings look;
+  look.showFog = fog;
+  return look;
+}
+
+DisplaySettings Wireframe() {
+  DisplaySettings look = WithFog(true);
+  look.wireframe = true;
+  return look;
+}
+
+DisplaySettings Untextured() {
+  DisplaySettings look = WithFog(true);
+  look.flat = true;
+  return look;
+}
+
+BENCHMARK_CAPTURE(BM_Frame, full_view, WithFog(false))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, fog_on, WithFog(true))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, wireframe, Wireframe())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Frame, untextured, Untextured())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Every entity of the visible blocks, textured and flat geometry alike, in one
+// display list: one texture, no binds, no blending or culling switches.
+void BM_CityOneDisplayList(benchmark::State& state) {
+  ShowCityOnce();
+  SetDisplaySettings(WithFog(false));
+  PlaceCamera();
+  RenderFrame();  // leaves the camera's modelview and projection in place
+
+  unsigned list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  int entities = 0;
+  for (int i = 0; i < EntityCount(); ++i) {
+    Entity* entity = EntityAt(i);
+    int bx = static_cast<int>(entity->position.x / BlockSize);
+    int bz = static_cast<int>(entity->position.z / BlockSize);
+    if (!IsBlockVisible(bx, bz)) continue;
+    entity->Draw();
+    if (!entity->UsesAlpha()) entity->DrawFlat(false);
+    ++entities;
+  }
+  glEndList();
+
+  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_FOG);
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, WindowTexture(0));
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(list);
+    glFinish();
+  }
+  glDeleteLists(list, 1);
+  state.counters["blocks"] = VisibleBlocks();
+  state.counters["entities"] = entities;
+}
+BENCHMARK(BM_CityOneDisplayList)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
