@@ -8,6 +8,7 @@
 #include "camera/camera.h"
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
+#include "platform/gl.h"
 #include "platform/headless/headless.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
@@ -265,6 +266,50 @@ TEST_F(FrameTest, UntexturedViewDrawsNoSkyAndNoWindows) {
   }
   EXPECT_GT(flatEven, flatBright * 3 / 4);
   EXPECT_LT(texturedEven, texturedBright / 4);
+}
+
+TEST_F(FrameTest, FrameSetsItsOwnStateWhateverWasLeftBefore) {
+  ShowCity();
+  Image reference = FrameFromSouth(Look(0, true));
+
+  // State a painter, an overlay or another look could leave behind.
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glCullFace(GL_FRONT);
+  glDepthFunc(GL_GREATER);
+  glDepthMask(GL_FALSE);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glLineWidth(3);
+  glMatrixMode(GL_TEXTURE);
+  glTranslatef(0.37f, 0.11f, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(10, 20, 30);
+  glClearColor(1, 0, 0, 1);
+
+  Image again = FrameFromSouth(Look(0, true));
+  EXPECT_EQ(again.rgba, reference.rgba);
+}
+
+TEST_F(FrameTest, AdditiveSceneGlowsAndSlidesTexturesWithoutAccumulating) {
+  ShowCity();
+  Image normal = FrameFromSouth(Look(0, true));
+  Image additive = FrameFromSouth(Look(4, true));
+  SaveImage(additive, "frame_additive");
+
+  // Walls no longer hide what lies behind them: the city adds up to a far
+  // brighter picture.
+  const Rect city{0, Height / 3, Width, 2 * Height / 3};
+  EXPECT_GT(Bright(additive, city), 3 * Bright(normal, city));
+
+  // Textures slide by (x + z) / 64 of the camera position, for this frame only.
+  GLfloat matrix[16];
+  glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+  EXPECT_FLOAT_EQ(matrix[12], (512 + 1000) * 0.015625f);
+  FrameFromSouth(Look(4, true));
+  glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+  EXPECT_FLOAT_EQ(matrix[12], (512 + 1000) * 0.015625f);
+  EXPECT_EQ(FrameFromSouth(Look(0, true)).rgba, normal.rgba);
+  glGetFloatv(GL_TEXTURE_MATRIX, matrix);
+  EXPECT_FLOAT_EQ(matrix[12], 0.0f);
 }
 
 }  // namespace
