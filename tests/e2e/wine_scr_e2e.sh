@@ -221,9 +221,13 @@ pass "the preview ended with its parent window"
 # --- the pointer -------------------------------------------------------------
 xdotool mousemove 640 360
 start_full_screen
-sleep 2
+fog_before=$(ini_value ShowFog)
 xdotool mousemove_relative -- 2 -2
-sleep 2
+# Input is handled in order: once the G that follows the move is in the file,
+# the move has been handled too, by a saver still running.
+xdotool key g
+wait_for "the saver handles a G after a 4-pixel pointer move (ended or stalled)" 60 \
+  ini_has ShowFog $((1 - fog_before))
 is_running "$saver_pid" || fail "moving the pointer 4 pixels ended the saver"
 xdotool mousemove_relative 1 0
 expect_exit "$saver_pid" 30 "the full-screen saver after a 5-pixel pointer move"
@@ -243,6 +247,7 @@ error_box() { xdotool search --onlyvisible --name '^Lumenvale$' 2>/dev/null | he
 has_error_box() { [ -n "$(error_box)" ]; }
 has_no_error_box() { ! has_error_box; }
 has_visible_saver_window() { [ -n "$(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null)" ]; }
+sed -i 's/^ShowFog=[0-9-]*/ShowFog=0/' "$ini"
 run_scr /s &
 saver_pid=$!
 wait_for "an error box captioned Lumenvale shows when GL cannot start" 60 has_error_box
@@ -251,7 +256,10 @@ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$output_dir/wine_scr_e2e_e
 xdotool key Return
 wait_for "Return dismisses the error box" 20 has_no_error_box
 wait_for "the saver window shows after the error box" 30 has_visible_saver_window
-sleep 3
+# Without GL the settings were never loaded: ShowFog is off in memory and G
+# writes 1. The write shows that the saver still handles its messages.
+xdotool key g
+wait_for "the saver without GL handles G (ended or stalled)" 30 ini_has ShowFog 1
 is_running "$saver_pid" || fail "the saver ended after its error box was dismissed"
 xdotool key Escape
 expect_exit "$saver_pid" 30 "the saver without GL after Escape"
