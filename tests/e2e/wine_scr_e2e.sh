@@ -221,6 +221,9 @@ pass "the preview ended with its parent window"
 # --- the pointer -------------------------------------------------------------
 xdotool mousemove 640 360
 start_full_screen
+# Keys sent right after the saver window is mapped may never reach Wine; once
+# the saver has drawn its first screens it receives them.
+wait_for "the saver draws something" 90 is_drawn
 fog_before=$(ini_value ShowFog)
 xdotool mousemove_relative -- 2 -2
 # Input is handled in order: once the G that follows the move is in the file,
