@@ -1,6 +1,7 @@
 #include "render/overlay.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
@@ -17,6 +18,7 @@ namespace {
 int frames = 0;
 int shownFps = 0;
 uint32_t nextFpsTime = 0;
+bool fpsTaken = false;
 bool helpShown = false;
 
 const char* const HelpLines[] = {
@@ -43,10 +45,14 @@ void RingVertex(float cx, float cy, float rho, int k) {
 void UpdateFps() {
   ++frames;
   uint32_t now = PlatformTickCount();
-  if (now >= nextFpsTime) {
+  // The first frame always takes the value; later ones compare through the
+  // signed difference, so a tick count that wraps past 2^32 keeps the one-
+  // second rhythm instead of taking the value on every frame.
+  if (!fpsTaken || static_cast<int32_t>(now - nextFpsTime) >= 0) {
     nextFpsTime = PlatformTickCount() + 1000;
     shownFps = frames;
     frames = 0;
+    fpsTaken = true;
   }
 }
 
