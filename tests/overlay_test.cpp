@@ -226,7 +226,7 @@ class LoadingScreen : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartSaver();
-    for (int i = 0; i < 200 && !IsLoadingScreen(); ++i) Tick(50);
+    for (int i = 0; i < 200 && !IsLoadingScreen(); ++i) Tick(7);  // the host's timer
   }
   void SetUp() override {
     ASSERT_TRUE(IsLoadingScreen()) << "the loading screen never came";

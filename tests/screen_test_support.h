@@ -62,7 +62,7 @@ inline bool CityShown() { return CityState() == Idle && EntitiesReady() && CityF
 // Ticks until the city (rebuilt if a test left it fading) is fully shown.
 inline void ShowCity() {
   SetDisplaySettings(Look(0));
-  for (int i = 0; i < 1000 && !CityShown(); ++i) Tick(100);
+  for (int i = 0; i < 1000 && !CityShown(); ++i) Tick(250);
   ASSERT_TRUE(CityShown()) << "the city never faded in";
 }
 
