@@ -64,18 +64,22 @@ TEST(Visibility, NearBoxDropsOnlyTheSideBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.yaw);
     LookFrom(528, 528, c.yaw);
-    for (int x = 12; x <= 20; ++x) {
-      for (int z = 12; z <= 20; ++z) {
-        bool inBox = x >= c.minX && x <= c.maxX && z >= c.minZ && z <= c.maxZ;
-        if (inBox) EXPECT_TRUE(IsBlockVisible(x, z)) << x << "," << z;
-      }
-    }
+    for (int x = c.minX; x <= c.maxX; ++x)
+      for (int z = c.minZ; z <= c.maxZ; ++z) EXPECT_TRUE(IsBlockVisible(x, z)) << x << "," << z;
     // The row or column just behind the camera's block is outside the box and
     // behind the view, so it must be dark wherever the box lost a side.
-    if (c.maxZ == 16) EXPECT_FALSE(IsBlockVisible(16, 17));
-    if (c.minZ == 16) EXPECT_FALSE(IsBlockVisible(16, 15));
-    if (c.minX == 16) EXPECT_FALSE(IsBlockVisible(15, 16));
-    if (c.maxX == 16) EXPECT_FALSE(IsBlockVisible(17, 16));
+    if (c.maxZ == 16) {
+      EXPECT_FALSE(IsBlockVisible(16, 17));
+    }
+    if (c.minZ == 16) {
+      EXPECT_FALSE(IsBlockVisible(16, 15));
+    }
+    if (c.minX == 16) {
+      EXPECT_FALSE(IsBlockVisible(15, 16));
+    }
+    if (c.maxX == 16) {
+      EXPECT_FALSE(IsBlockVisible(17, 16));
+    }
   }
 }
 
