@@ -92,11 +92,12 @@ void CompileNextBlock() {
   ++blocksCompiled;
 }
 
-// Plays one of the four lists of every visible block.
+// Plays one of the four lists of every visible block. A block not yet
+// recorded since start-up has no list (name 0, which GL rejects).
 void CallVisibleBlocks(unsigned BlockLists::*which) {
   for (int x = 0; x < BlockCount; ++x)
     for (int z = 0; z < BlockCount; ++z)
-      if (IsBlockVisible(x, z)) glCallList(blocks[x][z].*which);
+      if (IsBlockVisible(x, z) && blocks[x][z].*which != 0) glCallList(blocks[x][z].*which);
 }
 
 void EmptyList(unsigned name) {
