@@ -87,6 +87,11 @@ void RenderFrame() {
   UpdateFps();
   const DisplaySettings& settings = CurrentDisplaySettings();
   ClearWindow(settings);
+  // A window without area (minimized) has nothing to draw on.
+  if (RenderWidth() < 1 || RenderHeight() < 1) {
+    PlatformPresent();
+    return;
+  }
 
   if (TextureBankReady() && !EntitiesReady()) {
     DrawOverlay(0);  // the loading screen
