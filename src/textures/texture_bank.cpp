@@ -122,6 +122,9 @@ void TextureBankTick() {
     if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(Bloom));
     return;
   }
+  // A window without area (minimized) has no canvas: painting waits until it
+  // has room again rather than leaving empty textures for the next city.
+  if (TextureImageSize() < 1) return;
   for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) {
     if (!entry->built) {
       BuildTexture(*entry);
