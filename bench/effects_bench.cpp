@@ -46,18 +46,21 @@ void ShowCity() {
 }
 
 // Above the southern edge, looking north across the city and slightly down;
-// the frame is drawn once so that the capture finds this camera's matrices.
+// the frame is drawn once so that the capture finds this camera's matrices,
+// and the Bloom image is captured from it.
 void PlaceCamera(int effect) {
   ShowCity();
   SetDisplaySettings(LookWithEffect(effect));
   SetCameraPose(Vector3(512, 70, 1000), Vector3(8, 0, 0));
   UpdateVisibility();
   RenderFrame();
+  CaptureBloom(*FindTextureEntry(Bloom));
+  // The driver queues the work; none of it may spill into the timed loop.
+  glFinish();
 }
 
 void BM_EffectFrame(benchmark::State& state) {
   PlaceCamera(static_cast<int>(state.range(0)));
-  CaptureBloom(*FindTextureEntry(Bloom));
   for (auto _ : state) {
     RenderFrame();
     glFinish();
