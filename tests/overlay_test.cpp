@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr float Pi = 3.14159265f;
+
 // The overlay's pixel projection of the render area: origin at its top-left
 // corner, y downward; plain untextured drawing.
 void UsePixelProjection() {
@@ -57,7 +59,7 @@ struct RingPlace {
   // The pixel at `distance` from the centre toward `degrees` (0 straight up,
   // growing clockwise on the screen).
   const uint8_t* Pixel(const Image& image, float distance, float degrees) const {
-    float a = degrees * 3.14159265f / 180.0f;
+    float a = degrees * Pi / 180.0f;
     int x = static_cast<int>(std::floor(cx + distance * std::sin(a)));
     int y = static_cast<int>(std::floor(cy - distance * std::cos(a)));
     return image.At(x, y);
@@ -65,7 +67,7 @@ struct RingPlace {
   float Distance(int x, int y) const { return std::hypot(x + 0.5f - cx, y + 0.5f - cy); }
   // Clockwise from straight up, 0 … 360.
   float Angle(int x, int y) const {
-    float degrees = std::atan2(x + 0.5f - cx, cy - (y + 0.5f)) * 180.0f / 3.14159265f;
+    float degrees = std::atan2(x + 0.5f - cx, cy - (y + 0.5f)) * 180.0f / Pi;
     return degrees < 0 ? degrees + 360.0f : degrees;
   }
 };
@@ -82,11 +84,12 @@ void ExpectRingBand(const Image& image, const RingPlace& ring, int lit) {
     badGap += !IsBlack(ring.Pixel(image, 0.875f * ring.r, 15.0f * k + 3.0f));
     badOutside += !IsBlack(ring.Pixel(image, ring.r + 2.0f, between));
     // A tick: the darkest pixel around its middle is far below the band.
-    float tick = 15.0f * k;
+    const float tick = 15.0f * k, middle = 0.925f * ring.r;
+    const float degreesPerPixel = 180.0f / (Pi * middle);
     int darkest = 255;
-    for (float dx : {-1.0f, 0.0f, 1.0f})
-      for (float dd : {-0.8f, 0.0f, 0.8f}) {
-        const uint8_t* p = ring.Pixel(image, 0.925f * ring.r + dd, tick + dx * 57.3f / ring.r);
+    for (float across : {-1.0f, 0.0f, 1.0f})
+      for (float along : {-0.8f, 0.0f, 0.8f}) {
+        const uint8_t* p = ring.Pixel(image, middle + along, tick + across * degreesPerPixel);
         darkest = std::min(darkest, Brightness(p));
       }
     missingTicks += darkest > lit / 2 + 2;
