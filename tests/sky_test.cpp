@@ -1,6 +1,7 @@
 #include "render/sky.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,11 +181,10 @@ Image SkyFrame(Pose pose) {
   return ReadFramebuffer(0, 0, WindowWidth, WindowHeight);
 }
 
-// Saves the frame as the screen shows it: the window ignores the alpha that
-// blending leaves in the framebuffer.
-void SaveFrame(Image frame, const std::string& name) {
-  for (size_t i = 3; i < frame.rgba.size(); i += 4) frame.rgba[i] = 255;
-  SaveImage(frame, name);
+// Saves the frame on screen as the window shows it; returns the path.
+std::string SaveFrame(const std::string& name) {
+  return SaveImage(Image{WindowWidth, WindowHeight, HeadlessReadScreen(0, 0, WindowWidth, WindowHeight)},
+                   name);
 }
 
 // The band as seen straight ahead: 10 units away (9.91 between two of its
@@ -222,7 +222,7 @@ TEST_F(Sky, BandSitsAtTheHorizonAndTurnsWithTheView) {
                        std::to_string(static_cast<int>(pose.yaw));
     SCOPED_TRACE(name);
     Image frame = SkyFrame(pose);
-    SaveFrame(frame, name);
+    SaveFrame(name);
     float bottom = FrameRowOfBandHeight(BandBottom, pose);
     float top = FrameRowOfBandHeight(BandTop, pose);
     int highestLit = WindowHeight, lowestLit = -1;
@@ -242,7 +242,7 @@ TEST_F(Sky, BandSitsAtTheHorizonAndTurnsWithTheView) {
 TEST_F(Sky, BandShowsTheBackdropGradientWithCloudsOverIt) {
   const Pose pose = {60, 0, 0};
   Image frame = SkyFrame(pose);
-  SaveFrame(frame, "sky-frame");
+  SaveFrame("sky-frame");
   ColorRgba tint = HorizonTint();
   int rowsChecked = 0, rowsOnGradient = 0, shadowed = 0, glowingHigh = 0;
   for (int y = 0; y < WindowHeight; ++y) {
@@ -279,12 +279,64 @@ TEST_F(Sky, BandShowsTheBackdropGradientWithCloudsOverIt) {
   EXPECT_GT(glowingHigh, 1000) << "cloud edges tinted by the horizon above the gradient";
 }
 
+// A PNG file as an image viewer shows it on a white page: each pixel mixed
+// with white by its alpha. Empty if the file cannot be read.
+Image ViewedOnWhite(const std::string& path) {
+  png_image file{};
+  file.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&file, path.c_str())) return {};
+  file.format = PNG_FORMAT_RGBA;
+  Image image{static_cast<int>(file.width), static_cast<int>(file.height),
+              std::vector<uint8_t>(PNG_IMAGE_SIZE(file))};
+  if (!png_image_finish_read(&file, nullptr, image.rgba.data(), 0, nullptr)) return {};
+  for (size_t i = 0; i < image.rgba.size(); i += 4) {
+    int alpha = image.rgba[i + 3];
+    for (int c = 0; c < 3; ++c)
+      image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+    image.rgba[i + 3] = 255;
+  }
+  return image;
+}
+
+// Blending the clouds over the backdrop also blends the framebuffer's alpha,
+// which the window does not show; a saved picture that kept it would show the
+// night sky as a grey haze.
+TEST_F(Sky, SavedFrameShowsTheSkyAsTheWindowDoes) {
+  const Pose pose = {60, 0, 0};
+  Image frame = SkyFrame(pose);
+  int translucent = 0;
+  for (size_t i = 3; i < frame.rgba.size(); i += 4) translucent += frame.rgba[i] != 255;
+  ASSERT_GT(translucent, 10000) << "no translucent framebuffer pixels for the picture to show wrongly";
+
+  Image viewed = ViewedOnWhite(SaveFrame("sky-frame-viewed"));
+  ASSERT_EQ(viewed.width, WindowWidth);
+  ASSERT_EQ(viewed.height, WindowHeight);
+  int recoloured = 0;
+  for (size_t i = 0; i < frame.rgba.size(); i += 4)
+    for (int c = 0; c < 3; ++c) recoloured += viewed.rgba[i + c] != frame.rgba[i + c];
+  EXPECT_EQ(recoloured, 0) << "the picture shows the frame's colours";
+
+  // Above the gradient the backdrop is black and the clouds are black or at
+  // most a tenth of the horizon colour.
+  ColorRgba horizon = HorizonColor();
+  float brightest = std::max({horizon.red, horizon.green, horizon.blue}) * 0.1f * 255.0f + 2;
+  int rowsChecked = 0, tooBright = 0;
+  for (int y = 0; y < WindowHeight; ++y) {
+    float t = BandTOfFrameRow(y, pose);
+    if (t < 0.55f || t > 0.95f) continue;
+    ++rowsChecked;
+    for (int x = MiddleLeft; x < MiddleRight; ++x) tooBright += Luma(viewed.At(x, y)) > brightest;
+  }
+  EXPECT_GT(rowsChecked, 50);
+  EXPECT_EQ(tooBright, 0) << "the upper band is near-black in the picture";
+}
+
 TEST_F(Sky, NoSkyInTheUntexturedView) {
   DisplaySettings flat;
   flat.flat = true;
   SetDisplaySettings(flat);
   Image frame = SkyFrame({60, 0, 0});
-  SaveFrame(frame, "sky-frame-untextured");
+  SaveFrame("sky-frame-untextured");
   int lit = 0;
   for (size_t i = 0; i < frame.rgba.size(); i += 4) lit += IsLit(&frame.rgba[i]);
   EXPECT_EQ(lit, 0);

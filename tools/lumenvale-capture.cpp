@@ -150,7 +150,7 @@ uint64_t TickAtOrAfter(uint64_t milliseconds) {
 }
 
 bool SaveFrame(const std::string& path, int width, int height) {
-  return WritePng(path, width, height, HeadlessReadPixels(0, 0, width, height));
+  return WritePng(path, width, height, HeadlessReadScreen(0, 0, width, height));
 }
 
 }  // namespace

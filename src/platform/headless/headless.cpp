@@ -108,6 +108,12 @@ std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height) {
   return topDown;
 }
 
+std::vector<uint8_t> HeadlessReadScreen(int x, int y, int width, int height) {
+  std::vector<uint8_t> pixels = HeadlessReadPixels(x, y, width, height);
+  for (size_t alpha = 3; alpha < pixels.size(); alpha += 4) pixels[alpha] = 255;
+  return pixels;
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;

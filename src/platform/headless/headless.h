@@ -42,5 +42,8 @@ void HeadlessSetWindowRect(PlatformRect rect);
 
 // RGBA pixels of a framebuffer rectangle, rows top-down.
 std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height);
+// The same rectangle as the window shows it: a window shows colour only, so
+// every pixel is opaque whatever alpha blending left in the framebuffer.
+std::vector<uint8_t> HeadlessReadScreen(int x, int y, int width, int height);
 // Writes RGBA pixels (rows top-down) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
