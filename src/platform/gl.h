@@ -40,6 +40,28 @@
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
 
+// Whether a GL version string ("4.5 (Compatibility Profile) Mesa 22.3.6") names
+// this version or a later one.
+inline bool GlVersionAtLeast(const char* version, long major, long minor) {
+  if (version == nullptr) return false;
+  char* minorText = nullptr;
+  long versionMajor = std::strtol(version, &minorText, 10);
+  long versionMinor = *minorText == '.' ? std::strtol(minorText + 1, nullptr, 10) : 0;
+  return versionMajor > major || (versionMajor == major && versionMinor >= minor);
+}
+
+// Whether a GL extension string lists this extension as a whole name.
+inline bool GlExtensionListed(const char* extensions, const char* name) {
+  size_t length = std::strlen(name);
+  for (const char* found = extensions; found != nullptr && (found = std::strstr(found, name));
+       found += length) {
+    bool wholeName = (found == extensions || found[-1] == ' ') &&
+                     (found[length] == ' ' || found[length] == '\0');
+    if (wholeName) return true;
+  }
+  return false;
+}
+
 // The wrap mode that keeps a texture to its edge texels, for a GL with this
 // version and extension string: GL_CLAMP_TO_EDGE from GL 1.2 on or with an
 // edge-clamp extension, else GL_CLAMP, the closest a plain 1.1 implementation
@@ -47,21 +69,10 @@
 // the texture repeating.
 inline GLint EdgeClampWrapModeFor(const char* version, const char* extensions) {
   if (version == nullptr) return GL_CLAMP_TO_EDGE;  // no context: nothing to ask
-  char* minorText = nullptr;
-  long major = std::strtol(version, &minorText, 10);
-  long minor = *minorText == '.' ? std::strtol(minorText + 1, nullptr, 10) : 0;
-  if (major > 1 || (major == 1 && minor >= 2)) return GL_CLAMP_TO_EDGE;
-  static const char* const edgeClampNames[] = {"GL_EXT_texture_edge_clamp",
-                                               "GL_SGIS_texture_edge_clamp"};
-  for (const char* name : edgeClampNames) {
-    size_t length = std::strlen(name);
-    for (const char* found = extensions; found != nullptr && (found = std::strstr(found, name));
-         found += length) {
-      bool wholeName = (found == extensions || found[-1] == ' ') &&
-                       (found[length] == ' ' || found[length] == '\0');
-      if (wholeName) return GL_CLAMP_TO_EDGE;
-    }
-  }
+  if (GlVersionAtLeast(version, 1, 2) ||
+      GlExtensionListed(extensions, "GL_EXT_texture_edge_clamp") ||
+      GlExtensionListed(extensions, "GL_SGIS_texture_edge_clamp"))
+    return GL_CLAMP_TO_EDGE;
   return GL_CLAMP;
 }
 

@@ -32,6 +32,13 @@ enum PlatformContextResult {
 // depth bits current for the saver window.
 PlatformContextResult PlatformCreateContext();
 
+// An OpenGL function beyond 1.1 (a later version's or an extension's) of the
+// current context, or nullptr when the host has none by that name. Some hosts
+// hand out an address for any name, so ask only for functions that the
+// context's version or extension string promises.
+using PlatformGlFunction = void (*)();
+PlatformGlFunction PlatformGetProcAddress(const char* name);
+
 // Builds 96 display lists (character codes 32 … 127) starting at listBase
 // from a bold bitmap font of about 28 pixels with the given face name (or the
 // closest installed face). Returns false when no font could be loaded; the

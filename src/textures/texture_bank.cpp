@@ -1,10 +1,12 @@
 #include "textures/texture_bank.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "geometry/entity.h"
 #include "platform/gl.h"
+#include "platform/platform.h"
 #include "render/effects.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
@@ -66,6 +68,97 @@ void Paint(const TextureEntry& entry) {
     case Bloom: break;  // a capture, not a painting: the first image stays black
     default: WindowGrid(entry); break;
   }
+}
+
+// The off-screen canvas. Transparent textures take their alpha from the
+// framebuffer they are painted in; a window without an alpha channel (the
+// visual a screen-saver daemon chose, say) would make them opaque. The bank
+// then paints into a framebuffer object of its own with 8 alpha bits, with
+// the same size rule, so the images come out the same. Framebuffer objects
+// come from GL 3.0, ARB_framebuffer_object or EXT_framebuffer_object (the same
+// calls with an EXT suffix); without them the bank paints in the window.
+constexpr GLenum FramebufferTarget = 0x8D40;    // GL_FRAMEBUFFER(_EXT)
+constexpr GLenum FramebufferBinding = 0x8CA6;   // GL_FRAMEBUFFER_BINDING(_EXT)
+constexpr GLenum ColorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0(_EXT)
+constexpr GLenum FramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE(_EXT)
+
+// The GL calling convention is the C one on Linux and on x86-64 Windows.
+using GenFramebuffersFunction = void (*)(GLsizei, GLuint*);
+using BindFramebufferFunction = void (*)(GLenum, GLuint);
+using FramebufferTexture2DFunction = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+using CheckFramebufferStatusFunction = GLenum (*)(GLenum);
+
+struct OffscreenCanvas {
+  bool lookedUp = false;
+  bool usable = false;  // the functions exist and the framebuffer is complete
+  GenFramebuffersFunction genFramebuffers = nullptr;
+  BindFramebufferFunction bindFramebuffer = nullptr;
+  FramebufferTexture2DFunction framebufferTexture2D = nullptr;
+  CheckFramebufferStatusFunction checkFramebufferStatus = nullptr;
+  GLuint framebuffer = 0;
+  GLuint image = 0;  // the colour texture painted into
+  int size = 0;      // edge of the image; grows to the largest texture built
+};
+OffscreenCanvas canvas;
+
+template <typename Function>
+void LookUp(Function& function, const char* name, const char* suffix) {
+  function = reinterpret_cast<Function>(PlatformGetProcAddress((std::string(name) + suffix).c_str()));
+}
+
+// Looks the framebuffer functions up once, for the context of the process.
+void LookUpFramebufferFunctions() {
+  canvas.lookedUp = true;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const char* suffix = nullptr;
+  if (GlVersionAtLeast(version, 3, 0) || GlExtensionListed(extensions, "GL_ARB_framebuffer_object"))
+    suffix = "";
+  else if (GlExtensionListed(extensions, "GL_EXT_framebuffer_object"))
+    suffix = "EXT";
+  if (suffix == nullptr) return;
+  LookUp(canvas.genFramebuffers, "glGenFramebuffers", suffix);
+  LookUp(canvas.bindFramebuffer, "glBindFramebuffer", suffix);
+  LookUp(canvas.framebufferTexture2D, "glFramebufferTexture2D", suffix);
+  LookUp(canvas.checkFramebufferStatus, "glCheckFramebufferStatus", suffix);
+  canvas.usable = canvas.genFramebuffers != nullptr && canvas.bindFramebuffer != nullptr &&
+                  canvas.framebufferTexture2D != nullptr &&
+                  canvas.checkFramebufferStatus != nullptr;
+}
+
+// When the framebuffer in use has no alpha channel, makes the off-screen
+// canvas (at least size × size) the one painted into and returns true;
+// previous is then the framebuffer to go back to.
+bool BeginOffscreenCanvas(int size, GLint& previous) {
+  GLint alphaBits = 0;
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+  if (alphaBits > 0) return false;
+  if (!canvas.lookedUp) LookUpFramebufferFunctions();
+  if (!canvas.usable) return false;
+
+  glGetIntegerv(FramebufferBinding, &previous);
+  if (canvas.framebuffer == 0) {
+    canvas.genFramebuffers(1, &canvas.framebuffer);
+    glGenTextures(1, &canvas.image);
+  }
+  if (size > canvas.size) {
+    glBindTexture(GL_TEXTURE_2D, canvas.image);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // one level, complete
+    canvas.size = size;
+  }
+  canvas.bindFramebuffer(FramebufferTarget, canvas.framebuffer);
+  canvas.framebufferTexture2D(FramebufferTarget, ColorAttachment0, GL_TEXTURE_2D, canvas.image, 0);
+  if (canvas.checkFramebufferStatus(FramebufferTarget) != FramebufferComplete) {
+    canvas.bindFramebuffer(FramebufferTarget, static_cast<GLuint>(previous));
+    canvas.usable = false;  // paint in the window from now on
+    return false;
+  }
+  return true;
+}
+
+void EndOffscreenCanvas(GLint previous) {
+  canvas.bindFramebuffer(FramebufferTarget, static_cast<GLuint>(previous));
 }
 
 }  // namespace
@@ -135,10 +228,13 @@ void TextureBankTick() {
 }
 
 void BuildTexture(TextureEntry& entry) {
-  // The canvas is the lower-left square of the back buffer, so it must fit.
+  // The canvas is the lower-left square of the back buffer, so it must fit;
+  // the off-screen canvas keeps the same rule, so the images are the same.
   int size = entry.requestedSize;
   while (size > TextureImageSize()) size /= 2;
   SetSizes(entry, size);
+  GLint windowFramebuffer = 0;
+  bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
 
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -182,6 +278,7 @@ void BuildTexture(TextureEntry& entry) {
 
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+  if (offscreen) EndOffscreenCanvas(windowFramebuffer);
   if (entry.mipmapped) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -160,6 +160,8 @@ PlatformContextResult PlatformCreateContext() {
   return eglMakeCurrent(display, surface, surface, context) ? ContextReady : ContextMakeCurrentFailed;
 }
 
+PlatformGlFunction PlatformGetProcAddress(const char* name) { return eglGetProcAddress(name); }
+
 void PlatformCapturePointer() { record.pointerCaptured = true; }
 void PlatformReleasePointer() { record.pointerCaptured = false; }
 void PlatformHideCursor() { ++record.cursorHides; }

@@ -60,6 +60,14 @@ void PlatformPresent() {
   if (renderingContext != nullptr) SwapBuffers(deviceContext);
 }
 
+PlatformGlFunction PlatformGetProcAddress(const char* name) {
+  PROC address = wglGetProcAddress(name);
+  // Some drivers answer a missing function with a small number instead of null.
+  intptr_t value = reinterpret_cast<intptr_t>(address);
+  if (value >= -1 && value <= 3) return nullptr;
+  return reinterpret_cast<PlatformGlFunction>(address);
+}
+
 bool PlatformBuildFont(const char* faceName, unsigned listBase) {
   if (renderingContext == nullptr) return false;
   HFONT font = CreateFontA(28, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,

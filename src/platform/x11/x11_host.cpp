@@ -1,6 +1,7 @@
 // The Linux host: plays the screen-saver library's part on X11 with GLX. It
-// makes (or adopts) the window, the GL context and the 7 ms timer, and hands
-// the shell create, size, move, key, timer and pointer events on one thread.
+// makes (or adopts) the window, the GL context and the tick timer (7 ms, or
+// what --delay asks for), and hands the shell create, size, move, key, timer
+// and pointer events on one thread.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,14 +17,13 @@
 
 #include "platform/platform.h"
 #include "platform/posix/settings_file.h"
+#include "platform/x11/options.h"
 #include "shell/app.h"
-#include "shell/settings.h"
 
 namespace {
 
 const int DefaultWidth = 1280;
 const int DefaultHeight = 720;
-const unsigned TickIntervalMs = 7;
 
 Display* display = nullptr;
 Window window = 0;
@@ -42,29 +42,6 @@ int IgnoreXError(Display*, XErrorEvent* error) {
     std::fprintf(stderr, "lumenvale: X error %d ignored\n", error->error_code);
   }
   return 0;
-}
-
-void PrintUsage(FILE* out) {
-  std::fprintf(out,
-               "Usage: lumenvale [--window | --root | --window-id ID] [--fps]\n"
-               "A night city screen saver.\n"
-               "  --window        run in a window of its own (the default)\n"
-               "  --root          draw into the window named by XSCREENSAVER_WINDOW,\n"
-               "                  else into the root window\n"
-               "  --window-id ID  draw into the window with this id (decimal or 0x hex)\n"
-               "  --fps           show the frame counter (not stored)\n"
-               "  --help          show this help\n"
-               "Keys: E effect, F frame counter, G fog, L letterbox, R rebuild,\n"
-               "      T textures, W wireframe, F1 help; any other key quits.\n");
-}
-
-bool ParseWindowId(const char* text, Window& id) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text, &end, 0);
-  if (*end != '\0' || value == 0) return false;
-  id = static_cast<Window>(value);
-  return true;
 }
 
 // The visual for a window of our own.
@@ -120,10 +97,10 @@ unsigned VirtualKeyFor(KeySym symbol) {
   }
 }
 
-uint64_t MonotonicMs() {
+uint64_t MonotonicMicroseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 // Handles one X event; returns false when the saver should end.
@@ -166,11 +143,15 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
 
 }  // namespace
 
-uint32_t PlatformTickCount() { return static_cast<uint32_t>(MonotonicMs()); }
+uint32_t PlatformTickCount() { return static_cast<uint32_t>(MonotonicMicroseconds() / 1000u); }
 int64_t PlatformCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
 
 void PlatformPresent() {
   if (context != nullptr) glXSwapBuffers(display, window);
+}
+
+PlatformGlFunction PlatformGetProcAddress(const char* name) {
+  return glXGetProcAddress(reinterpret_cast<const GLubyte*>(name));
 }
 
 void PlatformShowError(const char* text) { std::fprintf(stderr, "Lumenvale: %s\n", text); }
@@ -232,34 +213,15 @@ PlatformRect PlatformWindowRect() {
 }
 
 int main(int argc, char** argv) {
-  bool forceFps = false;
-  bool rootMode = false;
-  const char* windowIdText = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
-    if (option.size() > 2 && option[0] == '-' && option[1] != '-') option = "-" + option;  // -root
-    if (option == "--help") {
-      PrintUsage(stdout);
-      return 0;
-    } else if (option == "--window") {
-      rootMode = false;
-      windowIdText = nullptr;
-    } else if (option == "--root") {
-      rootMode = true;
-    } else if (option == "--window-id") {
-      if (i + 1 == argc) {
-        std::fprintf(stderr, "lumenvale: --window-id needs a window id\n");
-        PrintUsage(stderr);
-        return 2;
-      }
-      windowIdText = argv[++i];
-    } else if (option == "--fps") {
-      forceFps = true;
-    } else {
-      std::fprintf(stderr, "lumenvale: unknown option '%s'\n", argv[i]);
-      PrintUsage(stderr);
-      return 2;
-    }
+  HostOptions options = ParseHostOptions(argc - 1, argv + 1);
+  if (options.outcome == HostOptions::ShowHelp) {
+    std::fputs(HostUsageText(), stdout);
+    return 0;
+  }
+  if (options.outcome == HostOptions::Invalid) {
+    std::fprintf(stderr, "lumenvale: %s\n", options.error.c_str());
+    std::fputs(HostUsageText(), stderr);
+    return 2;
   }
 
   display = XOpenDisplay(nullptr);
@@ -272,15 +234,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (windowIdText != nullptr) {
-    if (!ParseWindowId(windowIdText, window)) {
-      std::fprintf(stderr, "lumenvale: bad window id '%s'\n", windowIdText);
-      return 2;
-    }
+  if (options.target == DrawTarget::GivenWindow) {
+    window = static_cast<Window>(options.windowId);
     ownWindow = false;
-  } else if (rootMode) {
-    if (!ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"), window))
-      window = DefaultRootWindow(display);
+  } else if (options.target == DrawTarget::Root) {
+    unsigned long id = 0;
+    window = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"), id) ? static_cast<Window>(id)
+                                                                   : DefaultRootWindow(display);
     ownWindow = false;
   }
   XSetErrorHandler(IgnoreXError);
@@ -297,8 +257,8 @@ int main(int argc, char** argv) {
   } else {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) {
-      std::fprintf(stderr, "lumenvale: window %s does not exist\n",
-                   windowIdText ? windowIdText : "from XSCREENSAVER_WINDOW");
+      std::fprintf(stderr, "lumenvale: window 0x%lx does not exist\n",
+                   static_cast<unsigned long>(window));
       return 1;
     }
     width = attributes.width;
@@ -316,15 +276,12 @@ int main(int argc, char** argv) {
   UseSettingsFile(settingsPath);
 
   AppStartUp();
-  if (forceFps) {
-    DisplaySettings look = CurrentDisplaySettings();
-    look.showFps = true;
-    SetDisplaySettings(look);
-  }
+  ApplyLookOptions(options);
   AppWindowSized(width, height, false);
   AppWindowMoved(width, height);
 
-  uint64_t nextTick = MonotonicMs();
+  const uint64_t tickInterval = static_cast<uint64_t>(options.delayMicroseconds);
+  uint64_t nextTick = MonotonicMicroseconds();
   bool running = true;
   while (running && !stopRequested) {
     while (running && XPending(display) > 0) {
@@ -333,15 +290,18 @@ int main(int argc, char** argv) {
       running = HandleEvent(event, width, height);
     }
     if (!running) break;
-    uint64_t now = MonotonicMs();
+    uint64_t now = MonotonicMicroseconds();
     if (now >= nextTick) {
       AppTick();
-      nextTick += TickIntervalMs;
-      if (nextTick <= now) nextTick = now + TickIntervalMs;  // timer messages coalesce
+      nextTick += tickInterval;
+      if (nextTick <= now) nextTick = now + tickInterval;  // timer messages coalesce
       continue;
     }
+    // Sleep until the next tick or an X event, to the microsecond.
+    uint64_t wait = nextTick - now;
+    timespec timeout = {static_cast<time_t>(wait / 1000000u), static_cast<long>(wait % 1000000u) * 1000};
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-    poll(&connection, 1, static_cast<int>(nextTick - now));
+    ppoll(&connection, 1, &timeout, nullptr);
   }
   if (context != nullptr) glXMakeCurrent(display, None, nullptr);
   XCloseDisplay(display);
