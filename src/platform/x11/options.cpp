@@ -17,19 +17,25 @@ const SwitchOption Switches[] = {
     {"fps", &HostOptions::fps},
 };
 
-// A whole decimal number from low to high; false for anything else (signs,
-// blanks and numbers too large for a long included).
-bool ParseNumber(const char* text, long low, long high, long& value) {
-  if (*text == '\0') return false;
+// A whole decimal number from 0 to high; false for anything else (a missing
+// value, signs, blanks and numbers too large for a long included).
+bool ParseNumber(const char* text, long high, long& value) {
+  if (text == nullptr || *text == '\0') return false;
   long result = 0;
   for (const char* digit = text; *digit != '\0'; ++digit) {
     if (*digit < '0' || *digit > '9') return false;
     result = result * 10 + (*digit - '0');
     if (result > high) return false;
   }
-  if (result < low) return false;
   value = result;
   return true;
+}
+
+// "--delay needs a number of microseconds from 0 to 10000000, not '-5'".
+std::string NumberError(const char* given, const char* value, const char* what, long high) {
+  std::string error = std::string(given) + " needs " + what + " from 0 to " + std::to_string(high);
+  if (value != nullptr) error += std::string(", not '") + value + "'";
+  return error;
 }
 
 HostOptions Invalid(const std::string& error) {
@@ -76,21 +82,13 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
       ++i;
     } else if (name == "--effect") {
       long effect = 0;
-      if (value == nullptr)
-        return Invalid(std::string(given) + " needs a number from 0 to " +
-                       std::to_string(MaxEffect));
-      if (!ParseNumber(value, 0, MaxEffect, effect))
-        return Invalid(std::string(given) + " needs a number from 0 to " +
-                       std::to_string(MaxEffect) + ", not '" + value + "'");
+      if (!ParseNumber(value, MaxEffect, effect))
+        return Invalid(NumberError(given, value, "a number", MaxEffect));
       options.effect = static_cast<int>(effect);
       ++i;
     } else if (name == "--delay") {
-      if (value == nullptr)
-        return Invalid(std::string(given) + " needs a number of microseconds from 0 to " +
-                       std::to_string(MaxDelayMicroseconds));
-      if (!ParseNumber(value, 0, MaxDelayMicroseconds, options.delayMicroseconds))
-        return Invalid(std::string(given) + " needs a number of microseconds from 0 to " +
-                       std::to_string(MaxDelayMicroseconds) + ", not '" + value + "'");
+      if (!ParseNumber(value, MaxDelayMicroseconds, options.delayMicroseconds))
+        return Invalid(NumberError(given, value, "a number of microseconds", MaxDelayMicroseconds));
       ++i;
     } else {
       bool known = false;
