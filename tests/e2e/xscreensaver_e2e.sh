@@ -158,6 +158,10 @@ pass "the city is drawn into the daemon's window: $lit lit pixels"
 # Effect 6 keeps the corner still while the flight goes on; the horizon glow
 # shows through the clouds once the camera faces open sky (a low flyby may
 # hide it for a few seconds).
+# The city fades in over 1.5 s after it first shows, and the fade darkens the
+# corner too: measure the still corner only once the fade-in is over.
+sleep 2
+read -r lit text corner rest glow < <(frame_stats)
 first_corner=$corner first_rest=$rest moved=0 glowing=$glow
 for ((i = 0; i < 25 && (moved == 0 || glowing < 3); i++)); do
   sleep 2
