@@ -4,6 +4,8 @@
 
 namespace {
 
+int liveMeshes = 0;
+
 void EmitVertex(const Mesh& mesh, int index) {
   const MeshVertex& vertex = mesh.vertices[index];
   glTexCoord2fv(&vertex.uv.x);
@@ -41,9 +43,14 @@ void EmitGeometry(const Mesh& mesh) {
 
 }  // namespace
 
-Mesh::Mesh() : list(glGenLists(1)) {}
+Mesh::Mesh() : list(glGenLists(1)) { ++liveMeshes; }
 
-Mesh::~Mesh() { glDeleteLists(list, 1); }
+Mesh::~Mesh() {
+  glDeleteLists(list, 1);
+  --liveMeshes;
+}
+
+int LiveMeshCount() { return liveMeshes; }
 
 void AddVertex(Mesh& mesh, const MeshVertex& vertex) { mesh.vertices.push_back(vertex); }
 
