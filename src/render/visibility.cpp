@@ -22,7 +22,17 @@ bool InsideGrid(int bx, int bz) { return bx >= 0 && bx < BlockCount && bz >= 0 &
 // Written so that NaN counts as outside as well.
 bool InsideWorld(Vector3 p) { return p.x >= 0.0f && p.x < WorldSize && p.z >= 0.0f && p.z < WorldSize; }
 
-int BlockIndex(float coordinate) { return static_cast<int>(coordinate * PerBlock); }
+// Truncated toward zero. A camera far outside the world (before the first
+// build the flyby path runs around an empty downtown box, 1e15 units out) or
+// at NaN is held a whole grid away from it: every comparison with a grid
+// index comes out the same, and the conversion and the near-box arithmetic
+// stay within int.
+int BlockIndex(float coordinate) {
+  float block = coordinate * PerBlock;
+  if (!(block > -static_cast<float>(BlockCount))) return -BlockCount;
+  if (block > static_cast<float>(2 * BlockCount)) return 2 * BlockCount;
+  return static_cast<int>(block);
+}
 
 // The edge of block index i nearest to the camera's block index c.
 float NearestEdge(int i, int c) { return static_cast<float>(BlockSize * (i > c ? i : i + 1)); }
