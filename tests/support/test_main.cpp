@@ -4,11 +4,14 @@
 
 #include "platform/headless/headless.h"
 #include "platform/posix/settings_file.h"
+#include "support/test_support.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   UseSettingsInMemory("");
   if (!HeadlessInit(1280, 720)) return 1;
   HeadlessSetWindowSize(1280, 720);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  CheckLeaksNow();
+  return result;
 }
