@@ -125,12 +125,15 @@ std::string IniWriteString(const std::string& text, const char* section, const c
   std::string entry = std::string(key) + "=" + value;
   // Keep the file's own line ending; a new file gets plain line feeds.
   const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  // Ends a last line that has no line feed; a lone carriage return there only
+  // needs its line feed.
+  const std::string lineEnd = !text.empty() && text.back() == '\r' ? "\n" : eol;
   std::vector<Line> lines = SplitLines(text);
   size_t bodyLast = 0;
   int header = FindSection(text, lines, section, bodyLast);
   if (header < 0) {
     std::string out = text;
-    if (!out.empty() && out.back() != '\n') out += eol;
+    if (!out.empty() && out.back() != '\n') out += lineEnd;
     return out + "[" + section + "]" + eol + entry + eol;
   }
   for (size_t i = header + 1; i < bodyLast; ++i) {
@@ -148,7 +151,7 @@ std::string IniWriteString(const std::string& text, const char* section, const c
   }
   const Line& anchor = lines[insertAfter];
   if (text[anchor.next - 1] != '\n') {  // the file ends without a line break
-    return text.substr(0, anchor.next) + eol + entry + eol;
+    return text.substr(0, anchor.next) + lineEnd + entry + eol;
   }
   return text.substr(0, anchor.next) + entry + eol + text.substr(anchor.next);
 }

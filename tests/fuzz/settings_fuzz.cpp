@@ -33,20 +33,21 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// Every line of before, except at most one, appears in after in order.
+// A write either replaces one line in place (same line count, at most one
+// line differs) or only adds lines (before is a subsequence of after).
 bool KeepsOtherLines(const std::string& before, const std::string& after) {
   std::vector<std::string> a = Lines(before), b = Lines(after);
-  size_t j = 0, missing = 0;
-  for (const std::string& line : a) {
-    size_t k = j;
-    while (k < b.size() && b[k] != line) ++k;
-    if (k == b.size()) {
-      ++missing;
-    } else {
-      j = k + 1;
-    }
+  if (a.size() == b.size()) {
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    return differing <= 1;
   }
-  return missing <= 1 && b.size() <= a.size() + 3;
+  if (b.size() < a.size() || b.size() > a.size() + 3) return false;
+  size_t j = 0;
+  for (const std::string& line : b) {
+    if (j < a.size() && line == a[j]) ++j;
+  }
+  return j == a.size();
 }
 
 std::string TemporaryPath() {
