@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?usage: x11_host_e2e.sh BUILD_DIR}
 saver=$build/lumenvale
 [ -x "$saver" ] || { echo "FAIL: no program at $saver"; exit 1; }
-for tool in Xvfb xdotool xlogo xwininfo xwd od awk timeout; do
+for tool in Xvfb xdotool xlogo xwininfo xdpyinfo xwd od awk timeout; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
@@ -119,6 +119,13 @@ for line in SetDefaults=1 Effect=1 ShowFog=1; do
   wait_line "$ini" 10 "$line" || fail "first-run $line missing from $ini: $(cat "$ini" 2>&1)"
 done
 pass "own window $window, first-run settings written"
+# A visual of the screen's own depth (24), not the server's ARGB one (32),
+# which a compositor would blend with the desktop.
+depth=$(xwininfo -id "$window" | awk '/Depth:/ {print $2}')
+[ "$depth" = "$(xwininfo -root | awk '/Depth:/ {print $2}')" ] ||
+  fail "own window has depth $depth, not the screen's"
+[[ $(xdpyinfo) =~ depth:\ *32\ planes ]] || fail "the server offers no ARGB visual to avoid"
+pass "own window has the screen's depth $depth"
 sleep $((started + 5 - SECONDS > 0 ? started + 5 - SECONDS : 0))
 kill -0 $saver_pid 2>/dev/null || fail "lumenvale ended within 5 s"
 xdotool search --name '^Lumenvale$' >/dev/null || fail "the window is gone"

@@ -44,14 +44,32 @@ int IgnoreXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
-// The visual for a window of our own.
+// The visual for a window of our own: double-buffered RGB, as deep as the
+// screen allows, with 8 bits of destination alpha where the server has them (the window textures are then
+// painted in the back buffer), without them otherwise. Only visuals of the
+// screen's own depth are taken: a deeper (ARGB) visual would let a compositor
+// show the desktop through wherever the clouds leave alpha below one.
 XVisualInfo* ChooseVisual() {
-  int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                      GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16, None};
-  XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
-  if (visual != nullptr) return visual;
-  attributes[9] = 0;  // a server without alpha visuals: draw without destination alpha
-  return glXChooseVisual(display, DefaultScreen(display), attributes);
+  const int screen = DefaultScreen(display);
+  for (int alphaBits : {8, 0}) {
+    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
+                              GLX_RED_SIZE, 1, GLX_GREEN_SIZE, 1, GLX_BLUE_SIZE, 1,
+                              GLX_ALPHA_SIZE, alphaBits, GLX_DEPTH_SIZE, 16, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
+    XVisualInfo* chosen = nullptr;
+    for (int i = 0; i < count && chosen == nullptr; ++i) {
+      XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
+      if (visual != nullptr && visual->depth == DefaultDepth(display, screen))
+        chosen = visual;
+      else if (visual != nullptr)
+        XFree(visual);
+    }
+    if (configs != nullptr) XFree(configs);
+    if (chosen != nullptr) return chosen;
+  }
+  return nullptr;
 }
 
 // The visual the window was made with: ours from ChooseVisual, or that of a
