@@ -299,6 +299,32 @@ TEST_F(TextureBankTest, ReadyBankRefreshesBloomOnlyForCaptureEffects) {
   EXPECT_EQ(TexParameter(bloom.glName, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
 }
 
+TEST_F(TextureBankTest, BloomFollowsTheRenderAreaWhenTheWindowIsResized) {
+  TickUntilReady();
+  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  ASSERT_EQ(bloom.builtSize, 512);
+  std::vector<int> before = BuiltKinds();
+  SetEffect(1);
+  struct Case {
+    int width, height, size;
+  };
+  // Smaller than the square, back to full size, and minimised (no capture,
+  // the last image stays).
+  for (const Case& c : {Case{300, 200, 128}, Case{1280, 720, 512}, Case{0, 0, 512}}) {
+    HeadlessSetWindowSize(c.width, c.height);
+    TextureBankTick();
+    EXPECT_EQ(bloom.builtSize, c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(LevelWidth(bloom.glName, 0), c.size) << c.width << " x " << c.height;
+    EXPECT_EQ(LevelWidth(bloom.glName, 1), c.size / 2) << "mipmaps of another size";
+    ExpectUniform(bloom.glName, 0, 0, 0, 0);  // the empty scene, captured
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+  EXPECT_TRUE(TextureBankReady());
+  EXPECT_EQ(BuiltKinds(), before);
+  // The other textures keep the size of their build until the next one.
+  EXPECT_EQ(FindTextureEntry(WindowsPlain)->builtSize, 512);
+}
+
 TEST_F(TextureBankTest, PaintingIgnoresAShiftedTextureMatrix) {
   // Clouds are painted with SoftCircle; the additive-scene effect leaves the
   // texture matrix shifted between frames.

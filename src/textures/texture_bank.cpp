@@ -49,6 +49,15 @@ bool ready = false;
 
 constexpr int WindowKindCount = WindowsLow - WindowsPlain + 1;
 
+// The canvas is the lower-left square of the back buffer, so it must fit in
+// the render area; the off-screen canvas keeps the same rule, so the images
+// are the same.
+int FittedSize(const TextureEntry& entry) {
+  int size = entry.requestedSize;
+  while (size > TextureImageSize()) size /= 2;
+  return size;
+}
+
 void SetSizes(TextureEntry& entry, int size) {
   entry.builtSize = size;
   entry.halfSize = size / 2;
@@ -228,10 +237,7 @@ void TextureBankTick() {
 }
 
 void BuildTexture(TextureEntry& entry) {
-  // The canvas is the lower-left square of the back buffer, so it must fit;
-  // the off-screen canvas keeps the same rule, so the images are the same.
-  int size = entry.requestedSize;
-  while (size > TextureImageSize()) size /= 2;
+  int size = FittedSize(entry);
   SetSizes(entry, size);
   GLint windowFramebuffer = 0;
   bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
@@ -294,6 +300,11 @@ void BuildTexture(TextureEntry& entry) {
 }
 
 void CaptureBloom(TextureEntry& entry) {
+  // The capture square must lie inside the render area: once the window has
+  // been resized, the texture is first rebuilt (black) at the size a build
+  // would give it now. A window without area has nothing to capture.
+  if (TextureImageSize() < 1) return;
+  if (FittedSize(entry) != entry.builtSize) BuildTexture(entry);
   int size = entry.builtSize;
   glBindTexture(GL_TEXTURE_2D, 0);
   glViewport(0, 0, size, size);
