@@ -643,7 +643,7 @@ bool RedLamp(const uint8_t* p) { return p[0] > 40 && p[1] < p[0] * 0.6 && p[2] <
 
 Image Frame() {
   RenderFrame();
-  return ReadFramebuffer(0, 0, GetWindowWidth(), GetWindowHeight());
+  return ReadScreen(0, 0, GetWindowWidth(), GetWindowHeight());
 }
 
 }  // namespace

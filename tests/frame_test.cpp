@@ -49,7 +49,7 @@ int Bright(const Image& image, Rect r) {
   return CountPixels(image, r, [](const uint8_t* p) { return Brightness(p) >= 100; });
 }
 
-Image ReadWindow() { return ReadFramebuffer(0, 0, Width, Height); }
+Image ReadWindow() { return ReadScreen(0, 0, Width, Height); }
 
 DisplaySettings Look(int effect, bool fog) {
   DisplaySettings settings;

@@ -183,8 +183,7 @@ Image SkyFrame(Pose pose) {
 
 // Saves the frame on screen as the window shows it; returns the path.
 std::string SaveFrame(const std::string& name) {
-  return SaveImage(Image{WindowWidth, WindowHeight, HeadlessReadScreen(0, 0, WindowWidth, WindowHeight)},
-                   name);
+  return SaveImage(ReadScreen(0, 0, WindowWidth, WindowHeight), name);
 }
 
 // The band as seen straight ahead: 10 units away (9.91 between two of its

@@ -25,6 +25,10 @@ Image ReadFramebuffer(int x, int y, int width, int height) {
   return Image{width, height, HeadlessReadPixels(x, y, width, height)};
 }
 
+Image ReadScreen(int x, int y, int width, int height) {
+  return Image{width, height, HeadlessReadScreen(x, y, width, height)};
+}
+
 Image ReadTexture(unsigned glName) {
   glBindTexture(GL_TEXTURE_2D, glName);
   GLint width = 0, height = 0;

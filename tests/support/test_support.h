@@ -17,6 +17,10 @@ struct Image {
 // The framebuffer rectangle (GL window coordinates of its lower-left corner),
 // rows top-down.
 Image ReadFramebuffer(int x, int y, int width, int height);
+// The same rectangle as the window shows it: colour only, every pixel opaque
+// (blending can leave any alpha in the framebuffer; saved frames must not
+// turn see-through where it did).
+Image ReadScreen(int x, int y, int width, int height);
 // Level 0 of a GL texture, rows top-down (texture row 0 at the bottom).
 Image ReadTexture(unsigned glName);
 // Writes the image to the test output folder; returns the path.
