@@ -201,8 +201,10 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
   int framesDue = FramesAfterChange;
   int captureLeft = 0;
   long firstNewBlocks = 0;
-  std::printf("%5s %8s %9s %9s %9s %7s  %s\n", "cycle", "sim s", "VmRSS kB", "VmHWM kB",
-              "heap kB", "new", "alive after the rebuild");
+  // "in use": malloc blocks held, mapped ones included; "free": unused space
+  // the heap keeps (fragmentation shows here, not as a leak).
+  std::printf("%5s %8s %9s %9s %9s %9s %7s  %s\n", "cycle", "sim s", "VmRSS kB", "VmHWM kB",
+              "in use kB", "free kB", "new", "alive after the rebuild");
   for (uint64_t elapsed = 0; elapsed < total; elapsed += TickMs) {
     uint32_t before = PlatformTickCount();
     HeadlessAdvanceTicks(TickMs);
@@ -241,9 +243,11 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
       long blocks = liveNewBlocks.load();
       if (run.cycles == 0) firstNewBlocks = blocks;
       EXPECT_LE(blocks, firstNewBlocks + LibraryNewBlocksAllowance) << "after rebuild " << run.cycles + 1;
-      std::printf("%5d %8.1f %9ld %9ld %9zu %7ld  %s\n", run.cycles + 1, elapsed / 1000.0,
-                  StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"), mallinfo2().uordblks / 1024,
-                  blocks, text.str().c_str());
+      struct mallinfo2 heap = mallinfo2();
+      std::printf("%5d %8.1f %9ld %9ld %9zu %9zu %7ld  %s\n", run.cycles + 1, elapsed / 1000.0,
+                  StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"),
+                  (heap.uordblks + heap.hblkhd) / 1024, heap.fordblks / 1024, blocks,
+                  text.str().c_str());
       std::fflush(stdout);
       ++run.cycles;
     } else if (state == Idle) {
