@@ -7,12 +7,16 @@
 # package is already installed, which it must not replace.
 # Usage: deb_e2e.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e_support.sh
+source "$(dirname "$0")/e2e_support.sh"
 
 build=${1:?usage: deb_e2e.sh BUILD_DIR}
-[ -f "$build/CPackConfig.cmake" ] || { echo "FAIL: no CPack configuration in $build"; exit 1; }
-for tool in cpack dpkg dpkg-deb Xvfb xwd od awk timeout; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
+[ -f "$build/CPackConfig.cmake" ] || fail "no CPack configuration in $build"
+require_tools cpack dpkg dpkg-deb Xvfb xwd od awk
+# The package is removed at exit once installed.
+installed=0
+undo_at_exit() { if [ "$installed" -eq 1 ]; then dpkg -r lumenvale; fi; }
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "SKIP: installing a package needs root"
   exit 77
@@ -25,26 +29,6 @@ fi
 hack=/usr/libexec/xscreensaver/lumenvale
 config=/usr/share/xscreensaver/config/lumenvale.xml
 manual=/usr/share/man/man6/lumenvale.6.gz
-work=$(mktemp -d)
-pids=()
-installed=0
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ "$installed" -eq 1 ] && dpkg -r lumenvale >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' TERM INT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-  done
-  exit 1
-}
-pass() { echo "ok: $*"; }
 
 # --- the package
 (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack"
@@ -98,49 +82,24 @@ status=0
 pass "--help lists the options, the dialog's $(wc -l <<<"$options") options are taken, a bad value gives status 2"
 
 # --- a few seconds of drawing on a private X server, as XScreenSaver runs it
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -br -nolisten tcp &>"$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-for ((i = 0; i < 100; i++)); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not report its display"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset XSCREENSAVER_WINDOW
+start_xvfb 800x600x24 -br
 
-bright_pixels() {
-  xwd -root -silent >"$work/shot.xwd" || fail "xwd of the root window"
-  local header offset
-  header=($(od -An -v -tu4 --endian=big -N100 "$work/shot.xwd"))
-  offset=$((header[0] + header[19] * 12))
-  # 32-bit pixels, the unused byte first or last by the header's byte order.
-  tail -c +$((offset + 1)) "$work/shot.xwd" | od -An -v -tu1 -w4 |
-    awk -v msb="${header[7]}" 'NF == 4 {
-        if (msb == 1) { r = $2; g = $3; b = $4 } else { r = $3; g = $2; b = $1 }
-        if (r > 160 || g > 160 || b > 160) n++
-      } END { print n + 0 }'
-}
-[ "$(bright_pixels)" -eq 0 ] || fail "the empty screen is not black"
+read -r _ bright < <(window_pixels root | bright_counts)
+[ "$bright" -eq 0 ] || fail "the empty screen is not black"
 HOME=$work/home XDG_CONFIG_HOME=$work/config "$hack" -root -effect 1 -delay 20000 &>"$work/hack.log" &
 hack_pid=$!
 pids+=($hack_pid)
 bright=0
 for ((i = 0; i < 30 && bright <= 50; i++)); do
   sleep 1
-  kill -0 $hack_pid 2>/dev/null || fail "the installed program ended"
-  bright=$(bright_pixels)
+  is_running $hack_pid || fail "the installed program ended"
+  read -r _ bright < <(window_pixels root | bright_counts)
 done
 [ "$bright" -gt 50 ] || fail "nothing drawn on the screen ($bright bright pixels)"
 sleep 2
-kill -0 $hack_pid 2>/dev/null || fail "the installed program ended"
+is_running $hack_pid || fail "the installed program ended"
 kill -TERM $hack_pid
-status=0
-timeout 10 tail --pid=$hack_pid -f /dev/null || fail "still running 10 s after SIGTERM"
-wait $hack_pid || status=$?
-[ "$status" -eq 0 ] || fail "SIGTERM ended it with status $status"
+expect_exit $hack_pid 10 "the installed program after SIGTERM"
 pass "the installed program drew on the screen ($bright bright pixels) and ended on SIGTERM"
 
 dpkg -r lumenvale >"$work/dpkg.log" 2>&1 || fail "dpkg -r"

@@ -15,78 +15,32 @@
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
 # Cross-builds with scripts/build-windows unless LUMENVALE_SCR names a .scr.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e_support.sh
+source "$(dirname "$0")/e2e_support.sh"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=${1:-$repo/build/test}
 output_dir=$build_dir/test-output
 mkdir -p "$output_dir"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-pass() { echo "ok ($SECONDS s): $*"; }
-
-for tool in wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps test windows installs it)"
-done
-
-work=$(mktemp -d)
-xvfb_pids=()
-cleanup() {
-  if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1; fi
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls a command every half second; fails with the description after the timeout.
-wait_for() {
-  local description=$1 seconds=$2
-  shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "$description (waited ${seconds} s)"
-    sleep 0.5
-  done
-}
-
-is_running() { kill -0 "$1" 2>/dev/null; }
-is_gone() { ! kill -0 "$1" 2>/dev/null; }
-
-# Waits for a background process to end and checks its exit status.
-expect_exit() {
-  local pid=$1 seconds=$2 description=$3
-  wait_for "$description ends" "$seconds" is_gone "$pid"
-  wait "$pid"
-  local status=$?
-  [ "$status" -eq 0 ] || fail "$description ended with status $status"
-}
+require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd od awk xwdtopnm pnmtopng
+# Wine's debugger and whole screenshots are slow: poll less often.
+poll_interval=0.5
+undo_at_exit() { if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k; fi; }
 
 scr=${LUMENVALE_SCR:-}
 if [ -z "$scr" ]; then
   scr=$("$repo/scripts/build-windows" 2>"$work/build.log" | tail -n 1)
-  [ -f "$scr" ] || { cat "$work/build.log" >&2; fail "the cross build made no lumenvale.scr"; }
+  [ -f "$scr" ] || fail "the cross build made no lumenvale.scr"
 fi
 [ -f "$scr" ] || fail "no such file: $scr"
 pass "saver: $scr"
 
-# Starts an X server of our own on a free display and makes it DISPLAY.
-start_xvfb() {
-  local name=$1
-  shift
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp "$@" 3>"$work/$name.display" \
-    2>"$work/$name.log" &
-  xvfb_pids+=($!)
-  wait_for "Xvfb names its display" 20 test -s "$work/$name.display"
-  export DISPLAY=":$(head -n 1 "$work/$name.display")"
-}
-start_xvfb xvfb
+start_xvfb 1280x720x24
 
 # A fresh prefix, quiet, without the Mono and Gecko installers.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot"; }
+timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot"
 appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 ini=$(winepath -u "$appdata\\Lumenvale\\lumenvale.ini" 2>/dev/null)
 [ -n "$appdata" ] && [ -n "$ini" ] || fail "no %APPDATA% in the prefix"
@@ -97,7 +51,7 @@ mkdir -p "$work/cwd"
 run_scr() { (cd "$work/cwd" && exec wine "$scr" "$@") >>"$work/scr.log" 2>&1; }
 
 ini_value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
-ini_has() { [ -f "$ini" ] && [ "$(ini_value "$1")" = "$2" ]; }
+ini_has() { [ -f "$ini" ] && [ "$(ini_value "$1" 2>/dev/null)" = "$2" ]; }
 
 saver_window() { xdotool search --name '^Screen Saver$' 2>/dev/null | head -n 1; }
 has_saver_window() { [ -n "$(saver_window)" ]; }
@@ -144,27 +98,16 @@ pass "first run wrote the defaults to %APPDATA%\\Lumenvale\\lumenvale.ini"
 
 # Something is drawn: the loading screen's ring and text, or the city.
 lit_share() {
-  xwd -root -silent >"$work/screen.xwd" && xwdtopnm <"$work/screen.xwd" >"$work/screen.ppm" 2>/dev/null &&
-    python3 - "$work/screen.ppm" <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:  # P6 width height maxval
-    while data[pos:pos + 1].isspace(): pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace(): pos += 1
-    fields.append(data[start:pos])
-pixels = data[pos + 1:pos + 1 + int(fields[1]) * int(fields[2]) * 3]
-# Share of colour channels brighter than 40 of 255.
-bright = bytes(1 if value > 40 else 0 for value in range(256))
-print(f"{pixels.translate(bright).count(1) / len(pixels):.6f}")
-EOF
+  # Share of colour channels brighter than 40 of 255.
+  window_pixels root | awk '{ lit += ($3 > 40) + ($4 > 40) + ($5 > 40) } END { printf "%.6f\n", lit / (NR * 3) }'
 }
 is_drawn() {
-  drawn_share=$(lit_share) && python3 -c "import sys; sys.exit(float(sys.argv[1]) < 0.001)" "$drawn_share"
+  drawn_share=$(lit_share) && awk -v share="$drawn_share" 'BEGIN { exit share < 0.001 }'
 }
+# The last screenshot as a PNG file.
+save_shot() { xwdtopnm <"$shot" 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 wait_for "the saver draws something (over 0.1% of the screen lit)" 90 is_drawn
-pnmtopng <"$work/screen.ppm" >"$output_dir/wine_scr_e2e.png" 2>/dev/null
+save_shot "$output_dir/wine_scr_e2e.png"
 pass "the saver draws: $drawn_share of the screen lit; picture in $output_dir/wine_scr_e2e.png"
 
 xdotool key g
@@ -245,7 +188,7 @@ pass "a middle click ends the saver"
 # --- GL start-up failure ----------------------------------------------------
 # Wine's desktop belongs to the first display; end it before changing display.
 wineserver -k
-start_xvfb xvfb-no-glx -extension GLX
+start_xvfb 1280x720x24 -extension GLX
 error_box() { xdotool search --onlyvisible --name '^Lumenvale$' 2>/dev/null | head -n 1; }
 has_error_box() { [ -n "$(error_box)" ]; }
 has_no_error_box() { ! has_error_box; }
@@ -254,7 +197,7 @@ sed -i 's/^ShowFog=[0-9-]*/ShowFog=0/' "$ini"
 run_scr /s &
 saver_pid=$!
 wait_for "an error box captioned Lumenvale shows when GL cannot start" 60 has_error_box
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$output_dir/wine_scr_e2e_error.png" 2>/dev/null
+xwd -root -silent >"$shot" && save_shot "$output_dir/wine_scr_e2e_error.png"
 # The pointer stays put (on the box) so that only the key dismisses it.
 xdotool key Return
 wait_for "Return dismisses the error box" 20 has_no_error_box

@@ -4,75 +4,17 @@
 # --root with XSCREENSAVER_WINDOW), signals, options and a missing display.
 # Usage: x11_host_e2e.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e_support.sh
+source "$(dirname "$0")/e2e_support.sh"
 
 build=${1:?usage: x11_host_e2e.sh BUILD_DIR}
 saver=$build/lumenvale
-[ -x "$saver" ] || { echo "FAIL: no program at $saver"; exit 1; }
-for tool in Xvfb xdotool xlogo xwininfo xdpyinfo xwd od awk timeout; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-  done
-  exit 1
-}
-pass() { echo "ok: $*"; }
-
-# Waits up to $2 seconds for process $1 to end; its exit status goes to $status.
-wait_exit() {
-  local pid=$1 seconds=$2 i
-  for ((i = 0; i < seconds * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "process $pid still running after ${seconds}s"
-  status=0
-  wait "$pid" || status=$?
-}
-
-# Waits up to $2 seconds for file $1 to contain line $3.
-wait_line() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    grep -qx "$3" "$1" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# The pixels of a window as "red green blue" lines, top row first.
-pixels() {
-  local file=$work/shot.xwd header offset
-  xwd -silent -id "$1" >"$file" || fail "xwd of window $1"
-  header=($(od -An -v -tu4 --endian=big -N100 "$file"))
-  # The header's size is field 0, its byte order field 7 and its number of
-  # colour entries (12 bytes each) field 19; 32-bit pixels follow.
-  offset=$((header[0] + header[19] * 12))
-  tail -c +$((offset + 1)) "$file" | od -An -v -tu1 -w4 |
-    awk -v msb="${header[7]}" 'NF == 4 { if (msb == 1) print $2, $3, $4; else print $3, $2, $1 }'
-}
-
-# "total bright" pixel counts of a window (bright: some channel above 160).
-pixel_counts() {
-  pixels "$1" | awk '{ m = $1 > $2 ? $1 : $2; m = m > $3 ? m : $3; total++; if (m > 160) bright++ }
-    END { print total + 0, bright + 0 }'
-}
+[ -x "$saver" ] || fail "no program at $saver"
+require_tools Xvfb xdotool xlogo xwininfo xdpyinfo xwd od awk timeout
 
 # How many pixels of window $1 differ from the list in file $2.
 changed_pixels() {
-  pixels "$1" | paste -d '|' - "$2" | awk -F '|' '$1 != $2 { n++ } END { print n + 0 }'
+  window_pixels "$1" | paste -d '|' - "$2" | awk -F '|' '$1 != $2 { n++ } END { print n + 0 }'
 }
 
 # A window made by another program: the drawing area inside an xlogo.
@@ -92,19 +34,7 @@ start_xlogo() {
   xlogo_window=$child
 }
 
-# --- a private X server on a free display
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp &>"$work/xvfb.log" &
-pids+=($!)
-exec 3>&-
-for ((i = 0; i < 100; i++)); do
-  [ -s "$work/display" ] && break
-  kill -0 "${pids[0]}" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not report its display"
-export DISPLAY=:$(head -n 1 "$work/display")
-unset XSCREENSAVER_WINDOW
+start_xvfb 1280x800x24
 
 # --- its own window: settings file, a key, ESC
 config=$work/own
@@ -116,7 +46,7 @@ window=$(timeout 15 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
   fail "no window named Lumenvale"
 ini=$config/lumenvale/lumenvale.ini
 for line in SetDefaults=1 Effect=1 ShowFog=1; do
-  wait_line "$ini" 10 "$line" || fail "first-run $line missing from $ini: $(cat "$ini" 2>&1)"
+  poll 10 grep -sqx "$line" "$ini" || fail "first-run $line missing from $ini: $(cat "$ini" 2>&1)"
 done
 pass "own window $window, first-run settings written"
 # A visual of the screen's own depth (24), not the server's ARGB one (32),
@@ -127,12 +57,12 @@ depth=$(xwininfo -id "$window" | awk '/Depth:/ {print $2}')
 [[ $(xdpyinfo) =~ depth:\ *32\ planes ]] || fail "the server offers no ARGB visual to avoid"
 pass "own window has the screen's depth $depth"
 sleep $((started + 5 - SECONDS > 0 ? started + 5 - SECONDS : 0))
-kill -0 $saver_pid 2>/dev/null || fail "lumenvale ended within 5 s"
+is_running $saver_pid || fail "lumenvale ended within 5 s"
 xdotool search --name '^Lumenvale$' >/dev/null || fail "the window is gone"
 # Something bright: the loading screen's text or the city (a few tries, as a
 # fade can darken a moment).
 for ((i = 0; i < 5; i++)); do
-  read -r total bright < <(pixel_counts "$window")
+  read -r total bright < <(window_pixels "$window" | bright_counts)
   [ "$bright" -gt 50 ] && break
   sleep 0.5
 done
@@ -141,7 +71,7 @@ done
 pass "still running after 5 s, drawing ($bright bright pixels)"
 
 xdotool windowfocus --sync "$window" key g
-wait_line "$ini" 10 ShowFog=0 || fail "G did not store ShowFog=0: $(cat "$ini")"
+poll 10 grep -sqx ShowFog=0 "$ini" || fail "G did not store ShowFog=0: $(cat "$ini")"
 grep -qx Effect=1 "$ini" || fail "G changed other keys: $(cat "$ini")"
 pass "G flipped ShowFog in the file"
 
@@ -164,12 +94,11 @@ xdotool mousemove 420 330
 wait_pointer 640 360 "held at the centre while a button is down"
 xdotool mouseup 1
 wait_pointer 300 200 "back at the drag start"
-kill -0 $saver_pid 2>/dev/null || fail "the pointer ended lumenvale in its own window"
+is_running $saver_pid || fail "the pointer ended lumenvale in its own window"
 pass "a drag holds the pointer at the centre and restores it"
 
 xdotool windowfocus --sync "$window" key Escape
-wait_exit $saver_pid 10
-[ "$status" -eq 0 ] || fail "ESC ended lumenvale with status $status"
+expect_exit $saver_pid 10 "lumenvale after ESC"
 pass "ESC quit with status 0"
 
 # Its window closed by someone else ends it too.
@@ -180,15 +109,14 @@ window=$(timeout 15 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
   fail "no window named Lumenvale"
 sleep 1
 xdotool windowclose "$window"
-wait_exit $saver_pid 10
-[ "$status" -eq 0 ] || fail "closing the window ended lumenvale with status $status"
+expect_exit $saver_pid 10 "lumenvale after its window was closed"
 pass "closing its window quit with status 0"
 
 # --- a window it is given: draws into it, ignores input, ends on SIGTERM
 # xlogo's own picture is mostly white; the saver's frames replace most of it.
 start_xlogo given
-pixels "$xlogo_window" >"$work/xlogo.txt"
-read -r total bright < <(pixel_counts "$xlogo_window")
+window_pixels "$xlogo_window" >"$work/xlogo.txt"
+read -r total bright < <(bright_counts <"$work/xlogo.txt")
 [ $((bright * 2)) -gt "$total" ] || fail "xlogo is not white before drawing"
 XDG_CONFIG_HOME=$work/given "$saver" --window-id "$xlogo_window" --fps &>"$work/given.log" &
 saver_pid=$!
@@ -200,13 +128,12 @@ xdotool mousemove --window "$xlogo_window" 50 50 click 1 mousemove_relative 30 3
 # (xlogo itself quits on Escape, so other keys; G must not reach the saver.)
 xdotool windowfocus --sync "$xlogo_window" key x g
 sleep 1
-kill -0 $saver_pid 2>/dev/null || fail "lumenvale ended on input in a given window"
+is_running $saver_pid || fail "lumenvale ended on input in a given window"
 given_ini=$work/given/lumenvale/lumenvale.ini
 grep -qx ShowFog=1 "$given_ini" || fail "a key reached the saver in a given window: $(cat "$given_ini")"
 grep -q ShowFPS "$given_ini" && fail "--fps was stored"
 kill -TERM $saver_pid
-wait_exit $saver_pid 10
-[ "$status" -eq 0 ] || fail "SIGTERM ended --window-id with status $status"
+expect_exit $saver_pid 10 "--window-id after SIGTERM"
 pass "--window-id drew into the xlogo window, ignored input, SIGTERM gave status 0"
 
 # The window it was given goes away: nothing left to draw into, it ends.
@@ -215,8 +142,7 @@ saver_pid=$!
 pids+=($saver_pid)
 sleep 1
 kill "$xlogo_pid"
-wait_exit $saver_pid 10
-[ "$status" -eq 0 ] || fail "the closed window ended lumenvale with status $status"
+expect_exit $saver_pid 10 "--window-id after its window was destroyed"
 pass "--window-id ended with status 0 when its window was destroyed"
 
 # --- --root with XSCREENSAVER_WINDOW, in hex and in decimal
@@ -224,8 +150,8 @@ start_xlogo root
 for form in hex decimal; do
   id=$xlogo_window
   [ "$form" = decimal ] && id=$((xlogo_window))
-  pixels "$xlogo_window" >"$work/xlogo.txt"
-  read -r total bright < <(pixel_counts "$xlogo_window")
+  window_pixels "$xlogo_window" >"$work/xlogo.txt"
+  read -r total bright < <(bright_counts <"$work/xlogo.txt")
   [ $((bright * 2)) -gt "$total" ] || fail "xlogo is not white before drawing"
   XSCREENSAVER_WINDOW=$id XDG_CONFIG_HOME=$work/root "$saver" --root &>"$work/root.log" &
   saver_pid=$!
@@ -234,8 +160,7 @@ for form in hex decimal; do
   changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
   [ $((changed * 2)) -gt "$total" ] || fail "--root did not draw into $id ($changed of $total changed)"
   kill -INT $saver_pid
-  wait_exit $saver_pid 10
-  [ "$status" -eq 0 ] || fail "SIGINT ended --root with status $status"
+  expect_exit $saver_pid 10 "--root after SIGINT"
   pass "--root drew into XSCREENSAVER_WINDOW=$id, SIGINT gave status 0"
   # Repainted by xlogo before the next run.
   xdotool windowunmap --sync "$xlogo_window" windowmap --sync "$xlogo_window"
