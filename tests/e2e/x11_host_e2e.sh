@@ -75,6 +75,34 @@ poll 10 grep -sqx ShowFog=0 "$ini" || fail "G did not store ShowFog=0: $(cat "$i
 grep -qx Effect=1 "$ini" || fail "G changed other keys: $(cat "$ini")"
 pass "G flipped ShowFog in the file"
 
+# R rebuilds the city: it fades to black (or the loading screen, black with
+# the ring and the percentage) within a few seconds and comes back lit. The
+# city shows for two minutes after start-up, so nothing else darkens it now.
+# Screenshots every half second, decoded afterwards: "mean bright" where mean
+# is the average of all channels.
+frame_brightness() {
+  xwd_pixels "$1" | awk '{ sum += $3 + $4 + $5; if ($3 > 160 || $4 > 160 || $5 > 160) bright++ }
+    END { printf "%d %d\n", sum / (3 * NR), bright + 0 }'
+}
+xdotool windowfocus --sync "$window" key r
+for ((i = 0; i < 20; i++)); do
+  sleep 0.5
+  xwd -silent -id "$window" >"$work/rebuild-$i.xwd" || fail "xwd of window $window"
+done
+dark=""
+for ((i = 0; i < 20; i++)); do
+  read -r mean bright < <(frame_brightness "$work/rebuild-$i.xwd")
+  if [ -z "$dark" ]; then
+    [ "$mean" -lt 3 ] && dark=$i
+  elif [ "$mean" -gt 10 ] && [ "$bright" -gt 50 ]; then
+    break
+  fi
+done
+[ -n "$dark" ] || fail "R did not fade the city out (no dark frame in 10 s)"
+[ "$i" -lt 20 ] || fail "the city did not come back lit after R (last frame: mean $mean, $bright bright)"
+is_running $saver_pid || fail "lumenvale ended after R"
+pass "R: dark after $(((dark + 1) * 5 / 10)).$(((dark + 1) * 5 % 10)) s, lit again after $(((i + 1) * 5 / 10)).$(((i + 1) * 5 % 10)) s"
+
 # Dragging: the pointer is held at the window's centre, then put back where
 # the drag began. (The window sits at 0, 0 of the screen: no window manager.)
 wait_pointer() {
@@ -187,4 +215,21 @@ env -u DISPLAY XDG_CONFIG_HOME=$work/none timeout 10 "$saver" >"$work/out.txt" 2
 [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "no display printed: $(cat "$work/err.txt")"
 [ ! -e "$work/none" ] || fail "no display still wrote settings"
 pass "no display: one line ($(cat "$work/err.txt")), status 1"
+# --- a server without GLX: its own window cannot be made (a message, status
+# 1); drawing into the root, as a display mode, it says so once and keeps
+# running without drawing until it is stopped, as a saver must.
+start_xvfb 800x600x24 -extension GLX
+status=0
+XDG_CONFIG_HOME=$work/noglx timeout 10 "$saver" >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 1 ] || fail "own window without GLX gave status $status"
+[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "own window without GLX printed: $(cat "$work/err.txt")"
+XDG_CONFIG_HOME=$work/noglx "$saver" --root >"$work/out.txt" 2>"$work/noglx-root.txt" &
+saver_pid=$!
+pids+=($saver_pid)
+sleep 3
+is_running $saver_pid || fail "--root without GLX ended: $(cat "$work/noglx-root.txt")"
+grep -q "PixelFormat" "$work/noglx-root.txt" || fail "--root without GLX printed: $(cat "$work/noglx-root.txt")"
+kill -TERM $saver_pid
+expect_exit $saver_pid 10 "--root without GLX after SIGTERM"
+pass "no GLX: own window status 1; --root said '$(head -n 1 "$work/noglx-root.txt")', ran on, SIGTERM gave 0"
 echo "x11 host end to end: all passed"
