@@ -202,5 +202,6 @@ int main(int argc, char** argv) {
       written = false;
     }
   }
+  HeadlessCheckLeaks();
   return written ? 0 : 1;
 }

@@ -6,18 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMENVALE_LEAK_CHECK 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMENVALE_LEAK_CHECK 1
-#endif
-#if LUMENVALE_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "platform/gl.h"
 #include "platform/headless/headless.h"
 
@@ -64,14 +52,9 @@ void ChildCheck(bool ok, const std::string& what) {
 
 void ChildExit() {
   std::fflush(stderr);
-  CheckLeaksNow();
+  HeadlessCheckLeaks();
   std::exit(childFailures == 0 ? 0 : 1);
 }
 
-void CheckLeaksNow() {
-#if LUMENVALE_LEAK_CHECK
-  __lsan_do_leak_check();
-#endif
-}
 
 void UseFreshChildProcesses() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }

@@ -31,11 +31,6 @@ std::string SaveImage(const Image& image, const std::string& name);
 // and ChildExit then ends the child with status 1 instead of 0.
 void ChildCheck(bool ok, const std::string& what);
 [[noreturn]] void ChildExit();
-// In a build with AddressSanitizer, checks for leaks now, while the saver's
-// lifetime objects (never released: the process reclaims them) are still
-// held; the check at exit would run after the static containers holding them
-// are gone. A leak fails the program.
-void CheckLeaksNow();
 // Makes EXPECT_EXIT start a fresh copy of the test program for its child, with
 // a GL context and module state of its own (the GL driver's threads do not
 // survive a plain fork).

@@ -6,6 +6,18 @@
 
 #include <cstdio>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMENVALE_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMENVALE_LEAK_CHECK 1
+#endif
+#if LUMENVALE_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/gl.h"
 #include "shell/app.h"
 
@@ -171,3 +183,9 @@ void PlatformSetCursorPos(int x, int y) {
   ++record.cursorMoves;
 }
 PlatformRect PlatformWindowRect() { return windowRect; }
+
+void HeadlessCheckLeaks() {
+#if LUMENVALE_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
