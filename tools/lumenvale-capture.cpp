@@ -206,12 +206,10 @@ int main(int argc, char** argv) {
     for (const std::string& path : keptHere->second) {
       if (!SaveFrame(path, options.width, options.height)) {
         std::fprintf(stderr, "lumenvale-capture: cannot write '%s'\n", path.c_str());
-        HeadlessCheckLeaks();
         return 1;
       }
       std::printf("%s\n", path.c_str());
     }
   }
-  HeadlessCheckLeaks();
   return 0;
 }

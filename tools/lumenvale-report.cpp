@@ -202,6 +202,5 @@ int main(int argc, char** argv) {
       written = false;
     }
   }
-  HeadlessCheckLeaks();
   return written ? 0 : 1;
 }

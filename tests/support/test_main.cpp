@@ -12,6 +12,5 @@ int main(int argc, char** argv) {
   if (!HeadlessInit(1280, 720)) return 1;
   HeadlessSetWindowSize(1280, 720);
   int result = RUN_ALL_TESTS();
-  HeadlessCheckLeaks();
   return result;
 }

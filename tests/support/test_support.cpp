@@ -52,9 +52,7 @@ void ChildCheck(bool ok, const std::string& what) {
 
 void ChildExit() {
   std::fflush(stderr);
-  HeadlessCheckLeaks();
   std::exit(childFailures == 0 ? 0 : 1);
 }
-
 
 void UseFreshChildProcesses() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }

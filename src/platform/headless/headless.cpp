@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -61,6 +62,16 @@ bool MakeSurface(int width, int height) {
   return true;
 }
 
+// In a build with LeakSanitizer, leaks are looked for at exit before the
+// static containers are destroyed: the saver's lifetime objects (never
+// released, the process reclaims them) are still held by them then. The
+// sanitizer's own check comes after those destructors and would report them.
+void CheckLeaksBeforeStaticsGo() {
+#if LUMENVALE_LEAK_CHECK
+  __lsan_do_leak_check();
+#endif
+}
+
 }  // namespace
 
 bool HeadlessInit(int width, int height) {
@@ -92,6 +103,9 @@ bool HeadlessInit(int width, int height) {
     context = EGL_NO_CONTEXT;
     return false;
   }
+  // Handlers registered now run before the destructors of the statics built
+  // before main.
+  std::atexit(CheckLeaksBeforeStaticsGo);
   return true;
 }
 
@@ -183,9 +197,3 @@ void PlatformSetCursorPos(int x, int y) {
   ++record.cursorMoves;
 }
 PlatformRect PlatformWindowRect() { return windowRect; }
-
-void HeadlessCheckLeaks() {
-#if LUMENVALE_LEAK_CHECK
-  __lsan_do_leak_check();
-#endif
-}

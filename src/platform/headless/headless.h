@@ -47,9 +47,3 @@ std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height);
 std::vector<uint8_t> HeadlessReadScreen(int x, int y, int width, int height);
 // Writes RGBA pixels (rows top-down) as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
-
-// In a build with LeakSanitizer, checks for leaks now, while the saver's
-// lifetime objects (never released: the process reclaims them) are still
-// held; the check at exit would run after the static containers holding them
-// are gone. A leak fails the program. Programs on this host call it last.
-void HeadlessCheckLeaks();

@@ -45,10 +45,10 @@ int IgnoreXError(Display*, XErrorEvent* error) {
 }
 
 // The visual for a window of our own: double-buffered RGB, as deep as the
-// screen allows, with 8 bits of destination alpha where the server has them (the window textures are then
-// painted in the back buffer), without them otherwise. Only visuals of the
-// screen's own depth are taken: a deeper (ARGB) visual would let a compositor
-// show the desktop through wherever the clouds leave alpha below one.
+// screen allows, with 8 bits of destination alpha where the server has them
+// (the window textures are then painted in the back buffer). Only visuals of
+// the screen's own depth are taken: a deeper (ARGB) visual would let a
+// compositor show the desktop through wherever the clouds leave alpha below one.
 XVisualInfo* ChooseVisual() {
   const int screen = DefaultScreen(display);
   for (int alphaBits : {8, 0}) {
@@ -61,10 +61,9 @@ XVisualInfo* ChooseVisual() {
     XVisualInfo* chosen = nullptr;
     for (int i = 0; i < count && chosen == nullptr; ++i) {
       XVisualInfo* visual = glXGetVisualFromFBConfig(display, configs[i]);
-      if (visual != nullptr && visual->depth == DefaultDepth(display, screen))
-        chosen = visual;
-      else if (visual != nullptr)
-        XFree(visual);
+      if (visual == nullptr) continue;
+      if (visual->depth == DefaultDepth(display, screen)) chosen = visual;
+      else XFree(visual);
     }
     if (configs != nullptr) XFree(configs);
     if (chosen != nullptr) return chosen;
