@@ -2,8 +2,8 @@
 // memory, a 1280 × 720 window.
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -7,7 +7,7 @@
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
 #include "render/visibility.h"

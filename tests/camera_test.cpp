@@ -5,7 +5,7 @@
 
 #include "camera/camera.h"
 #include "city/city_grid.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "city/city_cycle.h"
 #include "platform/gl.h"
 #include "render/frame.h"

@@ -6,7 +6,7 @@
 #include "city/city_cycle.h"
 #include "city/city_grid.h"
 #include "geometry/entity.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "render/gl_context.h"
 #include "textures/texture_bank.h"

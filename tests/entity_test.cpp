@@ -7,7 +7,7 @@
 #include "camera/camera.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/visibility.h"
 #include "shell/settings.h"
 #include "textures/texture_bank.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 #include "render/frame.h"
 #include "render/gl_context.h"
 #include "shell/app.h"

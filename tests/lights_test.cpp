@@ -7,7 +7,7 @@
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/frame.h"
 #include "render/visibility.h"
 #include "street/lights.h"

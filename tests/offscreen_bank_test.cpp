@@ -12,7 +12,7 @@
 #include "foundations/random.h"
 #include "painted_texture.h"
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "support/test_support.h"

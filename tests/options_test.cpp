@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/settings_file.h"
-#include "platform/x11/options.h"
+#include "hosts/posix/settings_file.h"
+#include "hosts/x11/options.h"
 #include "render/gl_context.h"
 #include "shell/app.h"
 #include "shell/settings.h"

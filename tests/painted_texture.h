@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/gl_context.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"

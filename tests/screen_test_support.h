@@ -12,7 +12,7 @@
 #include "camera/camera.h"
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/effects.h"
 #include "render/frame.h"
 #include "render/visibility.h"

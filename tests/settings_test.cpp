@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/ini_text.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/posix/settings_file.h"
 #include "shell/settings.h"
 
 namespace {

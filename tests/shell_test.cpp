@@ -10,8 +10,8 @@
 
 #include "city/city_cycle.h"
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 #include "render/gl_context.h"
 #include "render/overlay.h"
 #include "shell/app.h"

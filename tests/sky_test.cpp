@@ -14,7 +14,7 @@
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "painted_texture.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/frame.h"
 #include "shell/app.h"
 #include "shell/settings.h"

@@ -8,7 +8,7 @@
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "render/gl_context.h"
 #include "render/visibility.h"
 #include "shell/settings.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "city/city_cycle.h"
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 #include "render/frame.h"
 #include "shell/app.h"
 #include "shell/settings.h"

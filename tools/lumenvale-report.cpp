@@ -14,8 +14,8 @@
 #include "decorations/decoration.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 #include "street/lights.h"
 #include "textures/texture_bank.h"
 

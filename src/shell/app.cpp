@@ -127,6 +127,13 @@ void AppPointerMove(unsigned x, unsigned y) {
   }
 }
 
+const DisplaySettings& AppLook() { return CurrentDisplaySettings(); }
+
+void AppUseLook(const DisplaySettings& look) {
+  SetDisplaySettings(look);
+  ResizeView();
+}
+
 int GetWindowWidth() { return windowWidth; }
 int GetWindowHeight() { return windowHeight; }
 

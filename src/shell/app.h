@@ -5,6 +5,8 @@
 
 #include <cstdarg>
 
+#include "shell/settings.h"
+
 // Virtual-key codes of the keys the shell knows.
 enum VirtualKey : unsigned {
   KeyEscape = 0x1B,
@@ -39,6 +41,13 @@ void AppButtonUp(PointerButton button);
 // Pointer position in client coordinates, each taken as the low 16 bits of an
 // unsigned value (a position left of or above the window is a large value).
 void AppPointerMove(unsigned x, unsigned y);
+
+// The look in force: the stored settings after start-up, or the one a host
+// put in force.
+const DisplaySettings& AppLook();
+// Puts a look in force for this run without storing it (command-line
+// options, tools); the render area follows its letterbox setting.
+void AppUseLook(const DisplaySettings& look);
 
 int GetWindowWidth();
 int GetWindowHeight();

@@ -14,7 +14,7 @@
 
 #include "platform/ini_text.h"
 #include "platform/platform.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/posix/settings_file.h"
 
 namespace {
 

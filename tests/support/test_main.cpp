@@ -2,8 +2,8 @@
 // kept in memory so that no test touches a user's file.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
-#include "platform/posix/settings_file.h"
+#include "hosts/headless/headless.h"
+#include "hosts/posix/settings_file.h"
 #include "support/test_support.h"
 
 int main(int argc, char** argv) {

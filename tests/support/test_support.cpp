@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/gl.h"
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 
 Image ReadFramebuffer(int x, int y, int width, int height) {
   return Image{width, height, HeadlessReadPixels(x, y, width, height)};

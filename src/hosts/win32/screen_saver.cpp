@@ -1,7 +1,7 @@
 // The saver's window procedure: hands the window's messages to the shell and
 // passes on what the shell does not consume to the library's default
 // procedure, which ends a full-screen saver on input.
-#include "platform/win32/screen_saver.h"
+#include "hosts/win32/screen_saver.h"
 
 #include "shell/app.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/win32/screen_saver.h"
+#include "hosts/win32/screen_saver.h"
 
 namespace {
 

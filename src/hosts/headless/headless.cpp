@@ -1,4 +1,4 @@
-#include "platform/headless/headless.h"
+#include "hosts/headless/headless.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -182,7 +182,8 @@ PlatformContextResult PlatformCreateContext() {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     return injectedFailure;
   }
-  if (!HeadlessInit(GetWindowWidth(), GetWindowHeight())) return ContextCreateFailed;
+  if (!HeadlessInit(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top))
+    return ContextCreateFailed;
   return eglMakeCurrent(display, surface, surface, context) ? ContextReady : ContextMakeCurrentFailed;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/win32/screen_saver.h"
+#include "hosts/win32/screen_saver.h"
 
 namespace {
 

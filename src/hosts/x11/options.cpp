@@ -1,8 +1,8 @@
-#include "platform/x11/options.h"
+#include "hosts/x11/options.h"
 
 #include <cstdlib>
 
-#include "render/gl_context.h"
+#include "shell/app.h"
 
 namespace {
 
@@ -144,6 +144,5 @@ DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings stor
 }
 
 void ApplyLookOptions(const HostOptions& options) {
-  SetDisplaySettings(LookWithOptions(options, CurrentDisplaySettings()));
-  ResizeView();
+  AppUseLook(LookWithOptions(options, AppLook()));
 }

@@ -2,7 +2,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
-#include "platform/win32/screen_saver.h"
+#include "hosts/win32/screen_saver.h"
 
 uint32_t PlatformTickCount() { return GetTickCount(); }
 

@@ -1,6 +1,6 @@
 // The GL context of the saver window through WGL, its presentation, and the
 // bitmap fonts made from GDI fonts.
-#include "platform/win32/screen_saver.h"
+#include "hosts/win32/screen_saver.h"
 // <windows.h> first: it defines what the GL headers need.
 #include "platform/gl.h"
 #include "platform/platform.h"

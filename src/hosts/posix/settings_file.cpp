@@ -2,7 +2,7 @@
 // Windows profile functions. Writes go to a fresh temporary file beside the
 // old one that then replaces it, so neither a crash nor a second instance
 // writing at the same time ever leaves half a file behind.
-#include "platform/posix/settings_file.h"
+#include "hosts/posix/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

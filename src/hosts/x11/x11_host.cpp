@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/settings_file.h"
-#include "platform/x11/options.h"
+#include "hosts/posix/settings_file.h"
+#include "hosts/x11/options.h"
 #include "shell/app.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/settings.h"
+#include "shell/app.h"
 
 enum class DrawTarget {
   OwnWindow,    // a window of its own (the default)
