@@ -759,7 +759,7 @@ TEST_F(StreetLifeFrame, RoofAndAntennaLightsGlow) {
   std::vector<Judged> judged;
   for (const Light* light = FirstLight(); light; light = light->next) {
     Judged j{*light, 0, 0};
-    if (IsBlockVisible(light->cellX, light->cellZ) && ScreenPoint(light->position, j.column, j.row))
+    if (IsBlockVisible(light->blockX, light->blockZ) && ScreenPoint(light->position, j.column, j.row))
       judged.push_back(j);
   }
   // Moments when one blinking light or another is lit, and 600 ms later when

@@ -45,12 +45,12 @@ TEST_F(LightRecords, ConstructorCopiesTheValuesAndFindsTheBlock) {
   EXPECT_FLOAT_EQ(light->colour.blue, 0.75f);
   EXPECT_FLOAT_EQ(light->colour.alpha, 0.5f);
   EXPECT_FALSE(light->blinking);
-  EXPECT_EQ(light->cellX, 0);
-  EXPECT_EQ(light->cellZ, 31);
+  EXPECT_EQ(light->blockX, 0);
+  EXPECT_EQ(light->blockZ, 31);
 
   const Light* next = CreateLight(Vector3(32, 0, 500), ColorRgba(1, 1, 1), 0);
-  EXPECT_EQ(next->cellX, 1);
-  EXPECT_EQ(next->cellZ, 15);
+  EXPECT_EQ(next->blockX, 1);
+  EXPECT_EQ(next->blockZ, 15);
 }
 
 TEST_F(LightRecords, ListIsNewestFirstAndCountedUntilCleared) {
@@ -206,7 +206,7 @@ TEST_F(LightDrawing, SquareAroundTheCameraAndVisibleBlocksOnly) {
     ClearLights();
     const Light* light = CreateLight(Vector3(c.x, 20, c.z), ColorRgba(1, 1, 1), 1);
     PlaceCamera(Vector3(200, 50, 200), c.yaw);
-    ASSERT_EQ(IsBlockVisible(light->cellX, light->cellZ), c.blockVisible) << c.x << ", " << c.z;
+    ASSERT_EQ(IsBlockVisible(light->blockX, light->blockZ), c.blockVisible) << c.x << ", " << c.z;
     EXPECT_EQ(Drawn().size(), c.drawn ? 1u : 0u) << "light at " << c.x << ", " << c.z << " yaw " << c.yaw;
   }
 }

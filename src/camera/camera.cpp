@@ -4,7 +4,6 @@
 
 #include "city/city_grid.h"
 #include "platform/platform.h"
-#include "street/lights.h"
 
 namespace {
 

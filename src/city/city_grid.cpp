@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int FirstRoadStart = 200;
-constexpr int RoadNetworkEnd = 824;
 constexpr int AvenueAfter = 492;
 constexpr int AvenueWidth = 19;
 constexpr int ShortestStrip = 10;
@@ -61,7 +59,7 @@ void LayAxisRoad(bool alongX, int start, int width) {
 DowntownEdges LayAxisRoads(bool alongX) {
   DowntownEdges edges;
   bool avenuePlaced = false;
-  int start = FirstRoadStart;
+  int start = RoadNetworkStart;
   do {
     if (!avenuePlaced && start > AvenueAfter) {
       LayAxisRoad(alongX, start, AvenueWidth);

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "foundations/vector_math.h"
-
-constexpr int GridSize = 1024;
+#include "foundations/world.h"
 
 enum CellFlag : uint8_t {
   CellLane = 0x01,

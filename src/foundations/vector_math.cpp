@@ -119,6 +119,11 @@ float MathAngleDifference(float a, float b) {
 
 float MathInterpolate(float a, float b, float t) { return (1.0f - t) * a + t * b; }
 
+float WrapDegrees(float a) {
+  if (a >= 0) return std::fmod(a, 360.0f);
+  return 360.0f - std::fmod(std::fabs(a), 360.0f);
+}
+
 float MathEaseInOut(float t) {
   float a = 2.0f * t - 1.0f;
   float s = a < 0.0f ? -1.0f : 1.0f;

@@ -68,6 +68,8 @@ float MathDistance(float x1, float y1, float x2, float y2);
 float MathAngleDifference(float a, float b);
 float MathInterpolate(float a, float b, float t);
 float MathEaseInOut(float t);
+// An angle brought into [0, 360]; a negative multiple of 360 gives 360.
+float WrapDegrees(float a);
 
 // Degrees to radians, the float nearest π/180.
 constexpr float DegreesToRadians = 0.017453292f;

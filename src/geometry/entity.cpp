@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundations/world.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/visibility.h"
@@ -28,16 +29,8 @@ int CompareForSort(const void* a, const void* b) {
   return CompareEntities(*static_cast<Entity* const*>(a), *static_cast<Entity* const*>(b));
 }
 
-// Block index of a world coordinate, truncated toward zero; -1 when the
-// coordinate lies outside the 32 blocks (tested on the float, so any value is
-// safe to convert).
-int BlockIndex(float coordinate) {
-  float block = std::trunc(coordinate * 0.03125f);
-  return block >= 0.0f && block < static_cast<float>(BlockCount) ? static_cast<int>(block) : -1;
-}
-
 bool InBlock(const Entity& entity, int bx, int bz) {
-  return BlockIndex(entity.position.x) == bx && BlockIndex(entity.position.z) == bz;
+  return BlockIndexOf(entity.position.x) == bx && BlockIndexOf(entity.position.z) == bz;
 }
 
 void BeginList(unsigned& name) {
@@ -209,6 +202,6 @@ Entity* EntityAt(int index) {
 }
 
 BlockLists EntityBlockLists(int bx, int bz) {
-  if (bx < 0 || bx >= BlockCount || bz < 0 || bz >= BlockCount) return BlockLists{};
+  if (!BlockInGrid(bx, bz)) return BlockLists{};
   return blocks[bx][bz];
 }

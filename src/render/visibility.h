@@ -2,9 +2,7 @@
 #pragma once
 
 #include "foundations/vector_math.h"
-
-constexpr int BlockCount = 32;  // blocks per axis
-constexpr int BlockSize = 32;   // world units per block
+#include "foundations/world.h"
 
 void UpdateVisibility();
 bool IsBlockVisible(int bx, int bz);

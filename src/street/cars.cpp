@@ -16,10 +16,10 @@
 namespace {
 
 constexpr uint32_t UpdateInterval = 50;  // milliseconds: 20 updates per second
-constexpr int SpawnLow = 200;            // spawn cells are SpawnLow … SpawnLow + SpawnRange − 1
-constexpr int SpawnRange = 624;
-constexpr float RoadLow = 200;           // cars leave the map outside RoadLow … RoadHigh
-constexpr float RoadHigh = 824;
+// Cars spawn in cells of the road network's band and leave the map outside it.
+constexpr int SpawnRange = RoadNetworkEnd - RoadNetworkStart;
+constexpr float RoadLow = RoadNetworkStart;
+constexpr float RoadHigh = RoadNetworkEnd;
 constexpr int MaxBlockedUpdates = 230;
 constexpr float LaneStep = 0.61f;
 constexpr float CarHeight = 0.1f;
@@ -69,8 +69,8 @@ bool CameraAhead(const Car& car, Vector3 camera) {
 
 // One try at a random cell; true when the car is now on the road.
 bool TrySpawn(Car& car) {
-  int cellX = SpawnLow + static_cast<int>(RandomBelow(SpawnRange));
-  int cellZ = SpawnLow + static_cast<int>(RandomBelow(SpawnRange));
+  int cellX = RoadNetworkStart + static_cast<int>(RandomBelow(SpawnRange));
+  int cellZ = RoadNetworkStart + static_cast<int>(RandomBelow(SpawnRange));
   if (GridCell(cellX, cellZ) != 0) return false;
   if (!(CellFlags(cellX, cellZ) & CellLane)) return false;
   if (!IsPointVisible(Vector3(static_cast<float>(cellX), 0, static_cast<float>(cellZ)))) return false;

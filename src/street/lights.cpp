@@ -5,6 +5,7 @@
 
 #include "camera/camera.h"
 #include "foundations/random.h"
+#include "foundations/world.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -40,7 +41,7 @@ void ComputeLightOffsets() {
 // Adds the light's quad to the open glBegin(GL_QUADS), or nothing when the
 // light is culled or in the dark part of its blink.
 void DrawLight(const Light& light, Vector3 camera, int yawIndex, float fogDistance, uint32_t now) {
-  if (!IsBlockVisible(light.cellX, light.cellZ)) return;
+  if (!IsBlockVisible(light.blockX, light.blockZ)) return;
   if (std::fabs(camera.x - light.position.x) > fogDistance) return;
   if (std::fabs(camera.z - light.position.z) > fogDistance) return;
   if (light.blinking && now % static_cast<uint32_t>(light.blinkPeriod) > BlinkOnMilliseconds) return;
@@ -70,8 +71,8 @@ Light* CreateLight(Vector3 position, ColorRgba colour, int size) {
   light->halfSize = static_cast<float>(light->size) + 0.5f;
   light->blinking = false;
   light->blinkPeriod = 0;
-  light->cellX = static_cast<int>(position.x * 0.03125f);
-  light->cellZ = static_cast<int>(position.z * 0.03125f);
+  light->blockX = BlockIndexOf(position.x);
+  light->blockZ = BlockIndexOf(position.z);
   light->next = firstLight;
   firstLight = light;
   ++lightCount;
@@ -95,11 +96,6 @@ void ClearLights() {
 int LightCount() { return lightCount; }
 
 const Light* FirstLight() { return firstLight; }
-
-float WrapDegrees(float a) {
-  if (a >= 0) return std::fmod(a, 360.0f);
-  return 360.0f - std::fmod(std::fabs(a), 360.0f);
-}
 
 int YawIndex(float yaw) {
   int index = static_cast<int>(WrapDegrees(yaw));

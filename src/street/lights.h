@@ -10,7 +10,7 @@ struct Light {
   float halfSize;
   bool blinking;
   int blinkPeriod;
-  int cellX, cellZ;
+  int blockX, blockZ;  // the ground block it is drawn with
   Light* next;
 };
 
@@ -22,7 +22,6 @@ int LightCount();
 // The newest light; follow next for the rest.
 const Light* FirstLight();
 void DrawLights();
-float WrapDegrees(float a);
 // Whole degrees of the wrapped camera yaw, 0 … 359 (a wrapped 360 is 0): the
 // row of the offset table that faces the lights toward the camera.
 int YawIndex(float yaw);
