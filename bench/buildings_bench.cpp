@@ -6,7 +6,7 @@
 #include "city/lots.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 
 namespace {
 

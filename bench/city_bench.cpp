@@ -5,7 +5,7 @@
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
 #include "render/gl_context.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

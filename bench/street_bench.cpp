@@ -13,7 +13,7 @@
 #include "render/visibility.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

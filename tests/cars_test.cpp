@@ -22,7 +22,7 @@
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "street_test_support.h"
 #include "support/test_support.h"
 

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "buildings/building.h"
+#include "buildings/palette.h"
 #include "city/city_cycle.h"
 #include "city/city_grid.h"
 #include "city/lots.h"
 #include "decorations/decoration.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 

@@ -1,4 +1,5 @@
 #include "buildings/geometry_ops.h"
+#include "buildings/palette.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "hosts/headless/headless.h"
 #include "render/frame.h"
 #include "render/visibility.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "street_test_support.h"
 
 namespace {

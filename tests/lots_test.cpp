@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "buildings/building.h"
+#include "buildings/palette.h"
 #include "city/city_grid.h"
 #include "city/lots.h"
 #include "foundations/random.h"

@@ -15,7 +15,7 @@
 #include "render/gl_context.h"
 #include "screen_test_support.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 
 namespace {
 

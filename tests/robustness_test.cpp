@@ -32,7 +32,7 @@
 #include "render/visibility.h"
 #include "shell/app.h"
 #include "shell/settings.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 

@@ -16,7 +16,7 @@
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "buildings/block_styles.h"
 #include "buildings/tower_styles.h"
-#include "city/lots.h"
+#include "buildings/palette.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "textures/texture_bank.h"

@@ -7,6 +7,13 @@
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
 
+enum BuildingKind {
+  KindPlainBlock = 0,
+  KindBlockCluster = 1,
+  KindRoundTower = 2,
+  KindSetbackTower = 3,
+};
+
 class Building : public Entity {
  public:
   Building(int kind, int x, int z, int height, int width, int depth, uint32_t styleSeed,

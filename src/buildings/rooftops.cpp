@@ -1,10 +1,9 @@
 #include "buildings/rooftops.h"
 
 #include "buildings/geometry_ops.h"
-#include "city/city_grid.h"
 #include "decorations/decoration.h"
 #include "foundations/random.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "buildings/geometry_ops.h"
 #include "buildings/rooftops.h"
-#include "city/city_grid.h"
 #include "decorations/decoration.h"
 #include "foundations/random.h"
 

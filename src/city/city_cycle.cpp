@@ -2,12 +2,13 @@
 
 #include "city/city_grid.h"
 #include "city/lots.h"
+#include "decorations/decoration.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
 #include "render/sky.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "buildings/palette.h"
 #include "city/lots.h"
 #include "decorations/decoration.h"
 #include "foundations/random.h"
@@ -19,7 +20,6 @@ constexpr float StripReach = 2.5f;  // how far a strip reaches out toward the la
 uint8_t grid[GridSize * GridSize];
 BoundingBox downtownBox = BoxClear();
 ColorRgba horizonColor;
-int decorationId = 0;
 
 // Wide enough for the last cell of any int rectangle.
 int ClampToGrid(long long v) {
@@ -196,9 +196,6 @@ void GenerateCity() {
   SweepFillLots();
 }
 
-int NextDecorationId() { return decorationId++; }
-
-void ResetDecorationIds() { decorationId = 0; }
 
 BoundingBox DowntownBox() { return downtownBox; }
 

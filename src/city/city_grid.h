@@ -34,9 +34,6 @@ void ClearCityGrid();
 // The whole layout: horizon colour, roads, downtown box, street lights, lots.
 void GenerateCity();
 
-int NextDecorationId();
-void ResetDecorationIds();
-
 BoundingBox DowntownBox();
 void SetDowntownBox(BoundingBox box);
 ColorRgba HorizonColor();

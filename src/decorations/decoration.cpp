@@ -1,7 +1,7 @@
 #include "decorations/decoration.h"
 
 #include "platform/gl.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -24,7 +24,12 @@ int AddVertexAt(Mesh& mesh, Vector3 position, float u, float v) {
   return index;
 }
 
+int decorationId = 0;
+
 }  // namespace
+
+int NextDecorationId() { return decorationId++; }
+void ResetDecorationIds() { decorationId = 0; }
 
 Decoration::Decoration() : colour(AntennaColour), mesh(new Mesh()) {}
 

@@ -32,6 +32,11 @@ class Decoration : public Entity {
   DecorationType type = DecorationEmpty;  // which generator filled it
 };
 
+// Numbers the signs of a build in the order they are made (each picks its row
+// of names by it); a build starts again from 0.
+int NextDecorationId();
+void ResetDecorationIds();
+
 void BuildAntenna(Decoration& decoration, Vector3 base, float height);
 void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
                ColorRgba colour);

@@ -10,7 +10,7 @@
 #include "render/effects.h"
 #include "render/gl_context.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "render/frame.h"
 #include "render/gl_context.h"
 #include "street/cars.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 #include "textures/sign_textures.h"
 #include "textures/sky_textures.h"
 #include "textures/sprite_textures.h"

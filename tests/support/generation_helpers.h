@@ -12,7 +12,7 @@
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
-#include "street/lights.h"
+#include "decorations/lights.h"
 
 // The first seed after which the generator's values satisfy `wanted` (which
 // draws them); a test reseeds with it so the generator under test sees the

@@ -1,4 +1,4 @@
-#include "street/lights.h"
+#include "decorations/lights.h"
 
 #include <cmath>
 #include <cstdint>
