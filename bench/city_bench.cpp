@@ -4,7 +4,8 @@
 
 #include "city/city_cycle.h"
 #include "geometry/entity.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
+#include "shell/app.h"
 #include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
@@ -13,7 +14,7 @@ namespace {
 void PrepareGraphicsOnce() {
   static bool prepared = false;
   if (prepared) return;
-  InitGraphics();
+  AppStartGraphics();
   CreateTextureBank();
   prepared = true;
 }

@@ -10,7 +10,7 @@
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/visibility.h"
 #include "shell/app.h"
 #include "shell/settings.h"
@@ -30,7 +30,7 @@ DisplaySettings LookWithEffect(int effect) {
 // Brings the city up on the manual clock, again if another benchmark of this
 // program has taken it away.
 void ShowCity() {
-  if (FogDistance() == 0) InitGraphics();
+  if (FogDistance() == 0) AppStartGraphics();
   if (FirstTextureEntry() == nullptr) CreateTextureBank();
   if (CityState() == Idle && TextureBankReady() && EntitiesReady() && LightCount() > 0) return;
   if (FirstCar() == nullptr) {

@@ -9,7 +9,7 @@
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/visibility.h"
 #include "shell/app.h"
 #include "shell/settings.h"
@@ -28,7 +28,7 @@ void ShowCityOnce() {
   static bool shown = false;
   if (shown) return;
   shown = true;
-  if (FogDistance() == 0) InitGraphics();
+  if (FogDistance() == 0) AppStartGraphics();
   if (FirstTextureEntry() == nullptr) CreateTextureBank();
   if (FirstCar() == nullptr) {
     CityInit();

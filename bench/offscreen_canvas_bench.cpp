@@ -9,7 +9,7 @@
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "textures/texture_bank.h"
 
 namespace {

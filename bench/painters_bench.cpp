@@ -7,14 +7,15 @@
 #include "camera/camera.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
+#include "shell/app.h"
 #include "render/sky.h"
 #include "textures/texture_bank.h"
 
 namespace {
 
 void EnsureGraphics() {
-  if (FontListBase(0) == 0) InitGraphics();
+  if (FontListBase(0) == 0) AppStartGraphics();
   if (FirstTextureEntry() == nullptr) CreateTextureBank();
 }
 

@@ -8,7 +8,7 @@
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/sky.h"
 #include "render/visibility.h"
 #include "shell/settings.h"

@@ -16,7 +16,7 @@
 #include "city/city_cycle.h"
 #include "platform/gl.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/sky.h"
 #include "render/visibility.h"
 #include "shell/app.h"

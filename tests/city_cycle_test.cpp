@@ -8,7 +8,8 @@
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
+#include "shell/app.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool CityWasBuilt() { return (CellFlags(200, 0) & CellRoad) != 0; }
 class CityCycleTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitGraphics();
+    AppStartGraphics();
     CreateTextureBank();
   }
 

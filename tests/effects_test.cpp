@@ -12,7 +12,7 @@
 
 #include "city/city_grid.h"
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "screen_test_support.h"
 

@@ -11,7 +11,7 @@
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "render/visibility.h"
 #include "shell/app.h"

@@ -12,7 +12,7 @@
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
@@ -34,7 +34,7 @@ class GlContextTest : public testing::Test {
   static void SetUpTestSuite() {
     UseSettingsInMemory("");
     presentsBeforeInit = HeadlessRecorded().presents;
-    InitGraphics();
+    AppStartGraphics();
   }
   void SetUp() override {
     UseLetterbox(false);

@@ -8,6 +8,7 @@
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
+#include "display/gl_context.h"
 #include "render/frame.h"
 #include "render/visibility.h"
 #include "decorations/lights.h"

@@ -5,7 +5,7 @@
 
 #include "geometry/mesh.h"
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "support/test_support.h"
 
 namespace {

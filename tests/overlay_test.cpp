@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "screen_test_support.h"
 #include "street/cars.h"
 #include "decorations/lights.h"

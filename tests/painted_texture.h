@@ -9,13 +9,14 @@
 #include <string>
 
 #include "hosts/headless/headless.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
+#include "shell/app.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 
 // Fonts and the bank, unless the program has made them already.
 inline void StartTextureBank() {
-  if (FontListBase(0) == 0) InitGraphics();
+  if (FontListBase(0) == 0) AppStartGraphics();
   if (FirstTextureEntry() == nullptr) CreateTextureBank();
 }
 

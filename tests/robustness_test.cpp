@@ -27,7 +27,7 @@
 #include "hosts/posix/settings_file.h"
 #include "render/effects.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "render/visibility.h"
 #include "shell/app.h"

@@ -12,7 +12,7 @@
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "shell/app.h"
 #include "shell/settings.h"

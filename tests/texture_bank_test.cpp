@@ -9,7 +9,7 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "hosts/headless/headless.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/visibility.h"
 #include "shell/settings.h"
 #include "support/test_support.h"

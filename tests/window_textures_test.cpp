@@ -7,7 +7,7 @@
 
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 #include "textures/window_textures.h"

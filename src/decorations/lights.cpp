@@ -9,7 +9,7 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/frame.h"
+#include "display/gl_context.h"
 #include "render/visibility.h"
 #include "textures/texture_bank.h"
 

@@ -8,7 +8,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/visibility.h"
-#include "shell/settings.h"
+#include "display/display_settings.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/gl_context.h"
-#include "shell/settings.h"
+#include "display/gl_context.h"
+#include "display/display_settings.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -4,18 +4,15 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "render/sky.h"
-#include "shell/app.h"
-#include "shell/settings.h"
+#include "display/display_settings.h"
 #include "street/cars.h"
 #include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
-
-float fogDistance = 0.0f;
 
 // Depth over which the fog thickens before it is complete.
 constexpr float FogDepth = 100.0f;
@@ -59,8 +56,8 @@ void ApplyCamera(Vector3 position, Vector3 angles) {
 
 void SetFog() {
   glEnable(GL_FOG);
-  glFogf(GL_FOG_START, fogDistance - FogDepth);
-  glFogf(GL_FOG_END, fogDistance);
+  glFogf(GL_FOG_START, FogDistance() - FogDepth);
+  glFogf(GL_FOG_END, FogDistance());
   glFogfv(GL_FOG_COLOR, ColorGrey(0).data());
 }
 
@@ -128,6 +125,3 @@ void RenderFrame() {
   if (HelpShown()) DrawHelp();
   PlatformPresent();
 }
-
-float FogDistance() { return fogDistance; }
-void SetFogDistance(float distance) { fogDistance = distance; }

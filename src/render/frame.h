@@ -3,7 +3,3 @@
 #pragma once
 
 void RenderFrame();
-
-// World distance at which fog is complete (512 once the graphics are up).
-float FogDistance();
-void SetFogDistance(float distance);

@@ -8,7 +8,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/effects.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "street/cars.h"
 #include "decorations/lights.h"
 #include "textures/texture_bank.h"

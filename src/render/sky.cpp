@@ -4,7 +4,7 @@
 
 #include "camera/camera.h"
 #include "platform/gl.h"
-#include "shell/settings.h"
+#include "display/display_settings.h"
 #include "textures/texture_bank.h"
 
 namespace {

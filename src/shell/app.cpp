@@ -1,15 +1,12 @@
 #include "shell/app.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include "camera/camera.h"
 #include "city/city_cycle.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
 #include "render/frame.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 #include "render/overlay.h"
 #include "render/visibility.h"
 #include "shell/settings.h"
@@ -18,8 +15,6 @@
 
 namespace {
 
-int windowWidth = 0;
-int windowHeight = 0;
 bool leftHeld = false;
 bool rightHeld = false;
 bool skipNextMove = false;
@@ -44,9 +39,15 @@ void RestoreCursor() {
 
 void AppStartUp() {
   RandomSeed(static_cast<uint32_t>(PlatformCalendarTime()));
-  InitGraphics();
+  AppStartGraphics();
   CreateTextureBank();
   CityInit();
+}
+
+void AppStartGraphics() {
+  if (!InitGraphics()) return;
+  LoadDisplaySettings();
+  ShowFirstView();
 }
 
 void AppTick() {
@@ -64,8 +65,7 @@ void AppTickWithoutFrame() {
 }
 
 void AppWindowMoved(int clientWidth, int clientHeight) {
-  windowWidth = clientWidth;
-  windowHeight = clientHeight;
+  SetWindowSize(clientWidth, clientHeight);
   WriteSettingInt("WindowX", 0);
   WriteSettingInt("WindowY", 0);
   WriteSettingInt("WindowWidth", clientWidth);
@@ -73,8 +73,7 @@ void AppWindowMoved(int clientWidth, int clientHeight) {
 }
 
 void AppWindowSized(int width, int height, bool maximized) {
-  windowWidth = width;
-  windowHeight = height;
+  SetWindowSize(width, height);
   if (maximized) {
     WriteSettingInt("WindowMaximized", 1);
   } else {
@@ -116,7 +115,8 @@ void AppButtonUp(PointerButton button) {
 void AppPointerMove(unsigned x, unsigned y) {
   x &= 0xFFFFu;
   y &= 0xFFFFu;
-  if (x > static_cast<unsigned>(windowWidth) || y > static_cast<unsigned>(windowHeight)) return;
+  if (x > static_cast<unsigned>(GetWindowWidth()) || y > static_cast<unsigned>(GetWindowHeight()))
+    return;
   if (skipNextMove) {
     skipNextMove = false;
   } else if (!leftHeld && !rightHeld) {
@@ -134,14 +134,3 @@ void AppUseLook(const DisplaySettings& look) {
   ResizeView();
 }
 
-int GetWindowWidth() { return windowWidth; }
-int GetWindowHeight() { return windowHeight; }
-
-void ShowErrorBox(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  PlatformShowError(text);
-}

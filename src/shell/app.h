@@ -3,8 +3,6 @@
 // thread, and do the closing-on-input themselves.
 #pragma once
 
-#include <cstdarg>
-
 #include "shell/settings.h"
 
 // Virtual-key codes of the keys the shell knows.
@@ -24,6 +22,9 @@ enum PointerButton { PointerLeft, PointerRight };
 
 // Window creation: starts every subsystem. The host sets its timer afterwards.
 void AppStartUp();
+// The graphics part of start-up: the context and fonts, then (when they came
+// up) the stored look and the first view.
+void AppStartGraphics();
 // One tick: camera, entities, city, textures, visibility, cars, frame.
 void AppTick();
 // The same tick without its frame, for tools that keep only some frames.
@@ -49,8 +50,3 @@ const DisplaySettings& AppLook();
 // options, tools); the render area follows its letterbox setting.
 void AppUseLook(const DisplaySettings& look);
 
-int GetWindowWidth();
-int GetWindowHeight();
-
-// Formats printf-style into a 1024-byte buffer and shows it as an error box.
-void ShowErrorBox(const char* format, ...);

@@ -7,11 +7,13 @@
 namespace {
 
 const char* const SettingsSection = "Settings";
-DisplaySettings settings;
 
-void Flip(bool& value, const char* key) {
-  value = !value;
-  WriteSettingInt(key, value ? 1 : 0);
+// Flips one switch of the look in force and stores its new value.
+void Flip(bool DisplaySettings::*field, const char* key) {
+  DisplaySettings look = CurrentDisplaySettings();
+  look.*field = !(look.*field);
+  SetDisplaySettings(look);
+  WriteSettingInt(key, look.*field ? 1 : 0);
 }
 
 }  // namespace
@@ -30,29 +32,27 @@ void LoadDisplaySettings() {
     WriteSettingInt("Effect", 1);
     WriteSettingInt("ShowFog", 1);
   }
-  settings.letterbox = ReadSettingInt("Letterbox") != 0;
-  settings.wireframe = ReadSettingInt("Wireframe") != 0;
-  settings.showFps = ReadSettingInt("ShowFPS") != 0;
-  settings.showFog = ReadSettingInt("ShowFog") != 0;
-  settings.effect = ReadSettingInt("Effect");
-  settings.flat = ReadSettingInt("Flat") != 0;
+  DisplaySettings look;
+  look.letterbox = ReadSettingInt("Letterbox") != 0;
+  look.wireframe = ReadSettingInt("Wireframe") != 0;
+  look.showFps = ReadSettingInt("ShowFPS") != 0;
+  look.showFog = ReadSettingInt("ShowFog") != 0;
+  look.effect = ReadSettingInt("Effect");
+  look.flat = ReadSettingInt("Flat") != 0;
+  SetDisplaySettings(look);
 }
 
-const DisplaySettings& CurrentDisplaySettings() { return settings; }
-
-void SetDisplaySettings(const DisplaySettings& newSettings) { settings = newSettings; }
-
-void FlipLetterbox() { Flip(settings.letterbox, "Letterbox"); }
-void FlipWireframe() { Flip(settings.wireframe, "Wireframe"); }
-void FlipShowFps() { Flip(settings.showFps, "ShowFPS"); }
-void FlipShowFog() { Flip(settings.showFog, "ShowFog"); }
-void FlipFlat() { Flip(settings.flat, "Flat"); }
+void FlipLetterbox() { Flip(&DisplaySettings::letterbox, "Letterbox"); }
+void FlipWireframe() { Flip(&DisplaySettings::wireframe, "Wireframe"); }
+void FlipShowFps() { Flip(&DisplaySettings::showFps, "ShowFPS"); }
+void FlipShowFog() { Flip(&DisplaySettings::showFog, "ShowFog"); }
+void FlipFlat() { Flip(&DisplaySettings::flat, "Flat"); }
 
 void StepEffect() {
   // The remainder keeps the dividend's sign (a stored value may be negative);
   // widened so that a stored INT_MAX cannot overflow.
-  settings.effect = static_cast<int>((static_cast<long long>(settings.effect) + 1) % 5);
-  WriteSettingInt("Effect", settings.effect);
+  DisplaySettings look = CurrentDisplaySettings();
+  look.effect = static_cast<int>((static_cast<long long>(look.effect) + 1) % 5);
+  SetDisplaySettings(look);
+  WriteSettingInt("Effect", look.effect);
 }
-
-bool IsFlat() { return settings.flat; }

@@ -3,28 +3,16 @@
 // so that the next run starts with the same look.
 #pragma once
 
-struct DisplaySettings {
-  bool letterbox = false;
-  bool wireframe = false;
-  bool showFps = false;
-  bool showFog = false;
-  int effect = 0;
-  bool flat = false;
-};
+#include "display/display_settings.h"
 
 // The integer stored under key, 0 when the key or the file is missing.
 int ReadSettingInt(const char* key);
 // Writes value under key; creates the file or section when missing.
 void WriteSettingInt(const char* key, int value);
 
-// Reads the display settings, writing the first-run defaults when the file
-// has no SetDefaults marker.
+// Reads the display settings into the look in force, writing the first-run
+// defaults when the file has no SetDefaults marker.
 void LoadDisplaySettings();
-
-const DisplaySettings& CurrentDisplaySettings();
-// Replaces the in-memory settings without writing anything (hosts, tools and
-// tests that choose the look for one run).
-void SetDisplaySettings(const DisplaySettings& settings);
 
 // Key actions: flip (or step) the setting and store the new value.
 void FlipLetterbox();
@@ -33,5 +21,3 @@ void FlipShowFps();
 void FlipShowFog();
 void FlipFlat();
 void StepEffect();
-
-bool IsFlat();

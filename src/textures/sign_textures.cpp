@@ -2,7 +2,7 @@
 
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
-#include "render/gl_context.h"
+#include "display/gl_context.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "display/display_settings.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/frame.h"
-#include "shell/app.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -22,10 +20,13 @@ FontEntry fontTable[FontCount] = {
     {"Impact", 0},      {"Agency FB", 0}, {"Book Antiqua", 0},
 };
 
+int windowWidth = 0;
+int windowHeight = 0;
 int renderWidth = 0;
 int renderHeight = 0;
 int barHeight = 0;
 float aspect = 1.0f;
+float fogDistance = 0.0f;
 
 constexpr int HudLineHeight = 28;
 
@@ -40,7 +41,7 @@ void DrawText(int x, int y, unsigned font, ColorRgba colour, const char* text) {
 
 }  // namespace
 
-void InitGraphics() {
+bool InitGraphics() {
   static const char* const failures[] = {
       nullptr,
       "Can't Create A GL Device Context.",
@@ -52,15 +53,18 @@ void InitGraphics() {
   PlatformContextResult result = PlatformCreateContext();
   if (result != ContextReady) {
     ShowErrorBox("%s", failures[result]);
-    return;
+    return false;
   }
   for (FontEntry& font : fontTable) {
     font.base = glGenLists(96);
     PlatformBuildFont(font.faceName, font.base);
   }
-  LoadDisplaySettings();
-  SetFogDistance(512.0f);
-  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
+  fogDistance = 512.0f;
+  return true;
+}
+
+void ShowFirstView() {
+  glViewport(0, 0, windowWidth, windowHeight);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   PlatformPresent();
@@ -68,8 +72,8 @@ void InitGraphics() {
 }
 
 void ResizeView() {
-  renderWidth = GetWindowWidth();
-  renderHeight = GetWindowHeight();
+  renderWidth = windowWidth;
+  renderHeight = windowHeight;
   if (CurrentDisplaySettings().letterbox) {
     barHeight = renderHeight / 6;
     renderHeight -= 2 * barHeight;
@@ -137,6 +141,26 @@ void PrintHudLine(int line, const char* format, ...) {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
+}
+
+void SetWindowSize(int width, int height) {
+  windowWidth = width;
+  windowHeight = height;
+}
+
+int GetWindowWidth() { return windowWidth; }
+int GetWindowHeight() { return windowHeight; }
+
+float FogDistance() { return fogDistance; }
+void SetFogDistance(float distance) { fogDistance = distance; }
+
+void ShowErrorBox(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  PlatformShowError(text);
 }
 
 int RenderWidth() { return renderWidth; }
