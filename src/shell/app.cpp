@@ -134,6 +134,10 @@ void AppUseLook(const DisplaySettings& look) {
   ResizeView();
 }
 
+DisplaySettings AppStoredLook() { return StoredDisplaySettings(); }
+
+bool AppStoreLook(const DisplaySettings& look) { return StoreDisplaySettings(look); }
+
 int GetWindowWidth() { return windowWidth; }
 int GetWindowHeight() { return windowHeight; }
 
