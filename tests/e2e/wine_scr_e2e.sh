@@ -187,12 +187,6 @@ has_saver_window && fail "/c left a saver window"
   fail "OK changed lines that are not its own: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
 pass "/c shows the first-run look; keys and OK stored Effect=2 and Wireframe=1 with the other display keys, foreign lines kept; picture in $output_dir/wine_scr_e2e_settings.png"
 
-cp "$ini" "$work/ini.before"
-open_settings /c
-answer_settings Down alt+g alt+t Escape
-cmp -s "$ini" "$work/ini.before" || fail "Cancel changed $ini: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
-pass "changes then Cancel leave the file as it was"
-
 # Effect 6 is not in the list: it stays unless another effect is picked.
 sed -i 's/^Effect=2\r$/Effect=6\r/' "$ini"
 open_settings /c
@@ -200,23 +194,26 @@ answer_settings alt+l Return
 ini_has Effect 6 && ini_has Letterbox 1 || fail "OK lost the stored effect 6: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
 pass "an effect the list lacks is kept by OK"
 
-# /c:<handle>, as the screen-saver panel passes its own window.
+# /c:<handle>, as the screen-saver panel passes its own window; changes, then
+# Cancel.
 (cd "$work/cwd" && exec wine notepad) >>"$work/notepad.log" 2>&1 &
 owner_pid=$!
 wait_for "Notepad shows its window" 60 has_wine_window Notepad
 read -r owner_handle owner_style < <(wine_window Notepad)
 owner_x=$(xdotool search --onlyvisible --name 'Notepad$' | head -n 1)
+cp "$ini" "$work/ini.before"
 open_settings "/c:$((16#$owner_handle))"
 transient_for=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '/window id/ { print $NF }')
 [ -n "$transient_for" ] && [ "$((transient_for))" -eq "$owner_x" ] ||
   fail "the dialog of /c:<handle> belongs to X window '${transient_for:-none}', not to Notepad's $owner_x"
 read -r _ owner_style < <(wine_window Notepad)
 is_disabled "$owner_style" || fail "the dialog of /c:<handle> left its owner enabled (style $owner_style)"
-answer_settings Escape
+answer_settings Down alt+g alt+t Escape
+cmp -s "$ini" "$work/ini.before" || fail "Cancel changed $ini: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
 read -r _ owner_style < <(wine_window Notepad)
 is_disabled "$owner_style" && fail "the owner stays disabled after the dialog ended"
 kill "$owner_pid" && wait "$owner_pid"
-pass "/c:<handle> shows the dialog owned by that window, which it disables while it shows"
+pass "/c:<handle> shows the dialog owned by that window, which it disables meanwhile; changes, then Cancel leave the file as it was"
 rm -f "$ini"
 
 # --- /s: the full-screen saver ----------------------------------------------
