@@ -4,13 +4,21 @@
 # stay Linux-only.
 enable_language(RC)
 
-file(GLOB WIN32_HOST_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/hosts/win32/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/hosts/win32/*.rc)
+set(WIN32_HOST_DIR ${CMAKE_SOURCE_DIR}/src/hosts/win32)
+file(GLOB WIN32_HOST_SOURCES CONFIGURE_DEPENDS ${WIN32_HOST_DIR}/*.cpp ${WIN32_HOST_DIR}/*.rc)
+
+# The version block of the resources takes its numbers from the project.
+set(WIN32_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${WIN32_HOST_DIR}/lumenvale_version.h.in ${WIN32_GENERATED_DIR}/lumenvale_version.h)
 
 add_executable(lumenvale WIN32 ${WIN32_HOST_SOURCES})
 set_target_properties(lumenvale PROPERTIES OUTPUT_NAME lumenvale SUFFIX .scr)
-# windres finds the manifest named in the resource script through this path.
-target_include_directories(lumenvale PRIVATE ${CMAKE_SOURCE_DIR}/src/hosts/win32)
-target_link_libraries(lumenvale PRIVATE lumenvale_core glu32 opengl32 gdi32 user32 shell32)
-target_link_options(lumenvale PRIVATE -static -static-libgcc -static-libstdc++)
+# windres finds the files named in the resource script (manifest, icon,
+# headers) through these paths; it reads the manifest and icon itself.
+target_include_directories(lumenvale PRIVATE ${WIN32_HOST_DIR}
+  $<$<COMPILE_LANGUAGE:RC>:${WIN32_GENERATED_DIR} ${CMAKE_SOURCE_DIR}/data/icons>)
+set_source_files_properties(${WIN32_HOST_DIR}/lumenvale.rc PROPERTIES OBJECT_DEPENDS
+  "${WIN32_HOST_DIR}/lumenvale.manifest;${CMAKE_SOURCE_DIR}/data/icons/lumenvale.ico")
+target_link_libraries(lumenvale PRIVATE lumenvale_core glu32 opengl32 gdi32 user32 shell32 comctl32)
+target_link_options(lumenvale PRIVATE -static -static-libgcc -static-libstdc++
+  $<$<CONFIG:Release>:-s>)  # a Release build ships without symbols

@@ -204,6 +204,43 @@ TEST_F(SettingsInMemoryTest, AnyNonZeroReadsAsOnAndFlipsToZero) {
   }
 }
 
+// What a settings dialog shows and stores.
+TEST_F(SettingsInMemoryTest, TheStoredLookIsWhatTheNextStartLoadsAndReadingItWritesNothing) {
+  const char* const files[] = {
+      "",
+      "[Settings]\nEffect=3\nShowFog=0\nLetterbox=1\nFlat=1\n",  // no marker: first-run values
+      "[Settings]\nSetDefaults=1\n",
+      "[Settings]\nSetDefaults=1\nLetterbox=2\nWireframe=-1\nShowFPS=1\nShowFog=0\nEffect=7\n"
+      "Flat=1\n",
+  };
+  for (const char* text : files) {
+    SCOPED_TRACE(text);
+    Start(text);
+    DisplaySettings stored = StoredDisplaySettings();
+    EXPECT_EQ(SettingsInMemory(), text);
+    LoadDisplaySettings();
+    const DisplaySettings& loaded = CurrentDisplaySettings();
+    ExpectSettings(stored, loaded.letterbox, loaded.wireframe, loaded.showFps, loaded.showFog,
+                   loaded.effect, loaded.flat);
+  }
+}
+
+TEST_F(SettingsInMemoryTest, StoringALookWritesEveryKeyAndTheMarkerAndKeepsTheOtherLines) {
+  Start("[Display]\nEffect=5\n[Settings]\nForeign=keep\nEffect=3\nWindowWidth=640\n");
+  DisplaySettings look;
+  look.letterbox = true;
+  look.showFps = true;
+  look.effect = 6;
+  look.flat = true;
+  EXPECT_TRUE(StoreDisplaySettings(look));
+  EXPECT_EQ(SettingsInMemory(),
+            "[Display]\nEffect=5\n[Settings]\nForeign=keep\nEffect=6\nWindowWidth=640\nShowFog=0\n"
+            "Flat=1\nLetterbox=1\nWireframe=0\nShowFPS=1\nSetDefaults=1\n");
+  // The marker keeps the first-run values from replacing the stored ones.
+  LoadDisplaySettings();
+  ExpectSettings(CurrentDisplaySettings(), true, false, true, false, 6, true);
+}
+
 TEST_F(SettingsInMemoryTest, IntegersRoundTripAcrossTheWholeRange) {
   Start("");
   for (int value : {0, 1, -1, 123456, INT_MAX, INT_MIN}) {
@@ -365,6 +402,14 @@ TEST_F(SettingsFileTest, AnUnwritablePlaceWarnsOnceAndKeepsTheValuesInMemory) {
         EXPECT_EQ(name, file.filename()) << c.name << ": left behind";
     }
   }
+}
+
+TEST_F(SettingsFileTest, StoringALookWhereNoFileCanBeWrittenSaysSo) {
+  fs::create_directories(file);  // a directory where the file belongs
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StoreDisplaySettings(DisplaySettings{}));
+  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  EXPECT_TRUE(fs::is_directory(file));
 }
 
 TEST_F(SettingsFileTest, UsingTheFileAgainRetriesIt) {

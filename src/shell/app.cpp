@@ -134,3 +134,6 @@ void AppUseLook(const DisplaySettings& look) {
   ResizeView();
 }
 
+DisplaySettings AppStoredLook() { return StoredDisplaySettings(); }
+
+bool AppStoreLook(const DisplaySettings& look) { return StoreDisplaySettings(look); }

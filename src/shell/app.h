@@ -49,4 +49,10 @@ const DisplaySettings& AppLook();
 // Puts a look in force for this run without storing it (command-line
 // options, tools); the render area follows its letterbox setting.
 void AppUseLook(const DisplaySettings& look);
+// The look stored in the settings file as the next start-up will load it
+// (first-run defaults included), read without writing anything.
+DisplaySettings AppStoredLook();
+// Stores a look for the next start-ups (a settings dialog); the file's other
+// lines stay. False when the file could not be written.
+bool AppStoreLook(const DisplaySettings& look);
 

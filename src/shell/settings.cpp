@@ -7,6 +7,22 @@
 namespace {
 
 const char* const SettingsSection = "Settings";
+// What a first run starts with: the first glow effect and fog.
+const int FirstRunEffect = 1;
+const bool FirstRunShowFog = true;
+
+bool HasFirstRunMarker() { return ReadSettingInt("SetDefaults") != 0; }
+
+DisplaySettings ReadDisplaySettings() {
+  DisplaySettings stored;
+  stored.letterbox = ReadSettingInt("Letterbox") != 0;
+  stored.wireframe = ReadSettingInt("Wireframe") != 0;
+  stored.showFps = ReadSettingInt("ShowFPS") != 0;
+  stored.showFog = ReadSettingInt("ShowFog") != 0;
+  stored.effect = ReadSettingInt("Effect");
+  stored.flat = ReadSettingInt("Flat") != 0;
+  return stored;
+}
 
 // Flips one switch of the look in force and stores its new value.
 void Flip(bool DisplaySettings::*field, const char* key) {
@@ -20,26 +36,42 @@ void Flip(bool DisplaySettings::*field, const char* key) {
 
 int ReadSettingInt(const char* key) { return PlatformReadProfileInt(SettingsSection, key); }
 
-void WriteSettingInt(const char* key, int value) {
+bool WriteSettingInt(const char* key, int value) {
   char text[20];
   std::snprintf(text, sizeof text, "%d", value);
-  PlatformWriteProfileString(SettingsSection, key, text);
+  return PlatformWriteProfileString(SettingsSection, key, text);
 }
 
 void LoadDisplaySettings() {
-  if (ReadSettingInt("SetDefaults") == 0) {
+  if (!HasFirstRunMarker()) {
     WriteSettingInt("SetDefaults", 1);
-    WriteSettingInt("Effect", 1);
-    WriteSettingInt("ShowFog", 1);
+    WriteSettingInt("Effect", FirstRunEffect);
+    WriteSettingInt("ShowFog", FirstRunShowFog ? 1 : 0);
   }
-  DisplaySettings look;
-  look.letterbox = ReadSettingInt("Letterbox") != 0;
-  look.wireframe = ReadSettingInt("Wireframe") != 0;
-  look.showFps = ReadSettingInt("ShowFPS") != 0;
-  look.showFog = ReadSettingInt("ShowFog") != 0;
-  look.effect = ReadSettingInt("Effect");
-  look.flat = ReadSettingInt("Flat") != 0;
-  SetDisplaySettings(look);
+  SetDisplaySettings(ReadDisplaySettings());
+}
+
+DisplaySettings StoredDisplaySettings() {
+  DisplaySettings stored = ReadDisplaySettings();
+  if (!HasFirstRunMarker()) {
+    stored.effect = FirstRunEffect;
+    stored.showFog = FirstRunShowFog;
+  }
+  return stored;
+}
+
+bool StoreDisplaySettings(const DisplaySettings& stored) {
+  // Every write is tried, so one failure leaves as little unsaved as possible.
+  // The marker keeps the next start from putting the first-run defaults over
+  // these values.
+  bool written = WriteSettingInt("Effect", stored.effect);
+  written &= WriteSettingInt("ShowFog", stored.showFog ? 1 : 0);
+  written &= WriteSettingInt("Flat", stored.flat ? 1 : 0);
+  written &= WriteSettingInt("Letterbox", stored.letterbox ? 1 : 0);
+  written &= WriteSettingInt("Wireframe", stored.wireframe ? 1 : 0);
+  written &= WriteSettingInt("ShowFPS", stored.showFps ? 1 : 0);
+  written &= WriteSettingInt("SetDefaults", 1);
+  return written;
 }
 
 void FlipLetterbox() { Flip(&DisplaySettings::letterbox, "Letterbox"); }

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # End to end: the Windows screen saver lumenvale.scr under Wine, on an Xvfb
 # display of its own, in a fresh Wine prefix.
-#   /c               returns at once and starts nothing
+#   package          scripts/package-windows makes the zip it names, holding
+#                    the stripped lumenvale.scr and a Windows README.txt
+#                    (plain text, CR LF); the .scr carries the version block
+#                    with the project's version and an icon of 16, 32, 48
+#                    and 256 pixels; every check below runs the packed .scr
+#   /c               shows the settings dialog, with the first-run look when
+#                    the file has none; keys change the effect and a check
+#                    box, OK stores the display keys and keeps foreign lines,
+#                    Cancel writes nothing, an effect the list lacks stays;
+#                    /c:<handle> makes the dialog belong to that window
 #   /s               covers the screen, writes the first-run settings to
 #                    %APPDATA%\Lumenvale\lumenvale.ini, draws, keeps running,
 #                    G flips ShowFog in the file, a second /s leaves it alone,
@@ -9,11 +18,13 @@
 #   /p <handle>      runs as a child filling the given window and ends when
 #                    that window is destroyed
 #   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
-#                    a middle click ends it
+#                    a middle click, the wheel, the horizontal wheel and the
+#                    back button end it
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
 #                    shows; once dismissed the saver runs on until Escape
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
-# Cross-builds with scripts/build-windows unless LUMENVALE_SCR names a .scr.
+# Packs with scripts/package-windows unless LUMENVALE_SCR names a .scr, which
+# is then checked without the package.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e_support.sh
 source "$(dirname "$0")/e2e_support.sh"
@@ -23,24 +34,72 @@ build_dir=${1:-$repo/build/test}
 output_dir=$build_dir/test-output
 mkdir -p "$output_dir"
 
-require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd od awk xwdtopnm pnmtopng
+require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xprop od awk cmp cmake \
+  xwdtopnm pnmtopng x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
 # Wine's debugger and whole screenshots are slow: poll less often.
 poll_interval=0.5
 undo_at_exit() { if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k; fi; }
 
+version=$(sed -n 's/^project(Lumenvale VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+[ -n "$version" ] || fail "no project version in $repo/CMakeLists.txt"
+
+# --- the package -------------------------------------------------------------
 scr=${LUMENVALE_SCR:-}
 if [ -z "$scr" ]; then
-  scr=$("$repo/scripts/build-windows" 2>"$work/build.log" | tail -n 1)
-  [ -f "$scr" ] || fail "the cross build made no lumenvale.scr"
+  zip=$("$repo/scripts/package-windows" 2>"$work/build.log")
+  [ -f "$zip" ] || fail "scripts/package-windows printed '$zip', which is no file"
+  [ "$(basename "$zip")" = "lumenvale-$version-windows.zip" ] || fail "the zip is named $(basename "$zip")"
+  listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+  [ "$listing" = "README.txt lumenvale.scr " ] || fail "the zip holds $listing, not lumenvale.scr and README.txt"
+  mkdir "$work/package"
+  (cd "$work/package" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
+  readme=$work/package/README.txt
+  [ "$(grep -c $'\r$' "$readme")" -eq "$(wc -l <"$readme")" ] && [ -z "$(tail -c 1 "$readme" | tr -d '\n')" ] ||
+    fail "README.txt does not end every line with CR LF"
+  markdown=$(grep -m 1 -E '^```|\]\(|^\||\*\*' "$readme") && fail "README.txt holds Markdown: $markdown"
+  for needed in "Lumenvale $version" "choose Install" 'C:\Windows\System32' 'Lock screen > Screen saver' \
+    'F1' '%APPDATA%\Lumenvale\lumenvale.ini' 'Removing'; do
+    grep -qF "$needed" "$readme" || fail "README.txt does not mention $needed"
+  done
+  scr=$work/package/lumenvale.scr
+  debug=$(x86_64-w64-mingw32-objdump -h "$scr" | grep -m 1 -o '\.debug_[a-z]*') &&
+    fail "the packed lumenvale.scr is not stripped: it has $debug"
+  pass "package $zip holds the stripped lumenvale.scr and a Windows README.txt"
 fi
 [ -f "$scr" ] || fail "no such file: $scr"
 pass "saver: $scr"
+
+# --- resources: the version block and the icon ------------------------------
+resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$scr" 2>&1) ||
+  fail "windres cannot read the resources: $resources"
+numbers="${version//./, }, 0"
+for expected in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" "\"FileVersion\", \"$version\"" \
+  "\"ProductVersion\", \"$version\"" '"FileDescription", "Lumenvale screen saver"' \
+  '"ProductName", "Lumenvale"'; do
+  grep -qF "$expected" <<<"$resources" || fail "the version block lacks $expected"
+done
+# The group lists each image's width as an octal escape; 0 means 256.
+icon_sizes=$(awk '/Type: group icon/ { group = 1 } group && /^END/ { exit }
+  group && match($0, /"\\[0-7][0-7][0-7]/) {
+    width = substr($0, RSTART + 2, 1) * 64 + substr($0, RSTART + 3, 1) * 8 + substr($0, RSTART + 4, 1)
+    print width ? width : 256
+  }' <<<"$resources" | sort -n | tr '\n' ' ')
+[ "$icon_sizes" = "16 32 48 256 " ] || fail "the icon group has images of ${icon_sizes:-no} size, not 16, 32, 48, 256"
+pass "the saver carries version $version (FileVersion, ProductVersion) and an icon of 16, 32, 48 and 256 pixels"
 
 start_xvfb 1280x720x24
 
 # A fresh prefix, quiet, without the Mono and Gecko installers.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 timeout 120 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot"
+# Debian's Wine looks for its own fonts (Tahoma for dialogs, Marlett for the
+# title-bar buttons) in a folder that does not exist; every program finds the
+# fonts in the prefix's Fonts folder. Without them pictures show substitutes.
+cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+# Without a window manager Wine draws the title bars itself, so a picture of
+# a dialog shows its caption.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$work/wineboot.log" 2>&1 ||
+  fail "cannot set Wine's X11 driver to draw title bars"
 appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
 ini=$(winepath -u "$appdata\\Lumenvale\\lumenvale.ini" 2>/dev/null)
 [ -n "$appdata" ] && [ -n "$ini" ] || fail "no %APPDATA% in the prefix"
@@ -49,9 +108,21 @@ pass "prefix ready; settings expected in $ini"
 # The saver runs in a folder of its own: nothing may be written there.
 mkdir -p "$work/cwd"
 run_scr() { (cd "$work/cwd" && exec wine "$scr" "$@") >>"$work/scr.log" 2>&1; }
+# The last screenshot as a PNG file.
+save_shot() { xwdtopnm <"$shot" 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 
-ini_value() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }
+# The value of a key in a section of the settings file (Settings if none given).
+ini_value() {
+  tr -d '\r' <"$ini" | awk -v key="$1" -v section="[${2:-Settings}]" '
+    /^\[/ { inside = $0 == section }
+    inside && index($0, key "=") == 1 { print substr($0, length(key) + 2) }'
+}
 ini_has() { [ -f "$ini" ] && [ "$(ini_value "$1" 2>/dev/null)" = "$2" ]; }
+# The keys of the Settings section, sorted, on one line.
+ini_keys() {
+  tr -d '\r' <"$ini" | awk '/^\[/ { inside = $0 == "[Settings]"; next } inside && /=/ { print substr($0, 1, index($0, "=") - 1) }' |
+    sort | tr '\n' ' '
+}
 
 saver_window() { xdotool search --name '^Screen Saver$' 2>/dev/null | head -n 1; }
 has_saver_window() { [ -n "$(saver_window)" ]; }
@@ -72,14 +143,78 @@ start_full_screen() {
   wait_for "the full-screen saver shows its window" 60 has_saver_window
 }
 
-# --- /c: the configuration dialog does not exist -----------------------------
-started=$SECONDS
-timeout 60 bash -c "cd '$work/cwd' && exec wine '$scr' /c" >>"$work/scr.log" 2>&1
-status=$?
-[ "$status" -eq 0 ] || fail "/c ended with status $status (124: still running after 60 s)"
-[ ! -e "$ini" ] || fail "/c started the saver: it wrote $ini"
+# --- /c: the settings dialog -------------------------------------------------
+settings_dialog() { xdotool search --onlyvisible --name '^Lumenvale Settings$' 2>/dev/null | head -n 1; }
+has_settings_dialog() { [ -n "$(settings_dialog)" ]; }
+# Wine's handle and style of the first top-level window of a class.
+wine_window() { wine winedbg --command "info wnd" 2>/dev/null | tr -d '\r' |
+  awk -v class="$1" '$2 == class && /^ [^ ]/ { print $1, $3; exit }'; }
+has_wine_window() { [ -n "$(wine_window "$1")" ]; }
+is_disabled() { (((16#$1 & 0x08000000) != 0)); }  # WS_DISABLED
+
+# Starts the settings dialog in the background, waits for it and puts the
+# pointer on it: without a window manager, keys go to the window under it.
+open_settings() {
+  run_scr "$@" &
+  dialog_pid=$!
+  wait_for "$* shows the settings dialog, titled Lumenvale Settings" 60 has_settings_dialog
+  dialog=$(settings_dialog)
+  xdotool mousemove --window "$dialog" 40 40
+}
+# Sends keys to the dialog and waits for it to end with status 0.
+answer_settings() {
+  xdotool key "$@"
+  expect_exit "$dialog_pid" 30 "the settings dialog after the keys $*"
+}
+
+# A file without the first-run marker: the dialog shows the first-run look
+# (Glow, fog on, textures on), as the saver would start with it.
+mkdir -p "$(dirname "$ini")"
+printf '[Settings]\r\nForeign=kept as it is\r\n\r\n[Other]\r\nEffect=5\r\n' >"$ini"
+open_settings /c
+xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q 'window id' && fail "/c alone made a dialog that belongs to a window"
+xwd -silent -id "$dialog" >"$shot" && save_shot "$output_dir/wine_scr_e2e_settings.png"
+# Down: the effect after Glow (Zoom glow, 2); Alt+W: Wireframe on; Return: OK.
+answer_settings Down alt+w Return
+for expected in SetDefaults=1 Effect=2 ShowFog=1 Flat=0 Letterbox=0 Wireframe=1 ShowFPS=0; do
+  ini_has "${expected%%=*}" "${expected#*=}" || fail "after OK $ini lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+done
+# The display keys that the saver reads, and no more: the dialog started no saver.
+[ "$(ini_keys)" = "Effect Flat Foreign Letterbox SetDefaults ShowFPS ShowFog Wireframe " ] ||
+  fail "after OK the Settings section has the keys $(ini_keys)"
 has_saver_window && fail "/c left a saver window"
-pass "/c returned in $((SECONDS - started)) s without a window"
+[ "$(ini_value Foreign)" = "kept as it is" ] && [ "$(ini_value Effect Other)" = 5 ] ||
+  fail "OK changed lines that are not its own: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+pass "/c shows the first-run look; keys and OK stored Effect=2 and Wireframe=1 with the other display keys, foreign lines kept; picture in $output_dir/wine_scr_e2e_settings.png"
+
+# Effect 6 is not in the list: it stays unless another effect is picked.
+sed -i 's/^Effect=2\r$/Effect=6\r/' "$ini"
+open_settings /c
+answer_settings alt+l Return
+ini_has Effect 6 && ini_has Letterbox 1 || fail "OK lost the stored effect 6: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+pass "an effect the list lacks is kept by OK"
+
+# /c:<handle>, as the screen-saver panel passes its own window; changes, then
+# Cancel.
+(cd "$work/cwd" && exec wine notepad) >>"$work/notepad.log" 2>&1 &
+owner_pid=$!
+wait_for "Notepad shows its window" 60 has_wine_window Notepad
+read -r owner_handle owner_style < <(wine_window Notepad)
+owner_x=$(xdotool search --onlyvisible --name 'Notepad$' | head -n 1)
+cp "$ini" "$work/ini.before"
+open_settings "/c:$((16#$owner_handle))"
+transient_for=$(xprop -id "$dialog" WM_TRANSIENT_FOR | awk '/window id/ { print $NF }')
+[ -n "$transient_for" ] && [ "$((transient_for))" -eq "$owner_x" ] ||
+  fail "the dialog of /c:<handle> belongs to X window '${transient_for:-none}', not to Notepad's $owner_x"
+read -r _ owner_style < <(wine_window Notepad)
+is_disabled "$owner_style" || fail "the dialog of /c:<handle> left its owner enabled (style $owner_style)"
+answer_settings Down alt+g alt+t Escape
+cmp -s "$ini" "$work/ini.before" || fail "Cancel changed $ini: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+read -r _ owner_style < <(wine_window Notepad)
+is_disabled "$owner_style" && fail "the owner stays disabled after the dialog ended"
+kill "$owner_pid" && wait "$owner_pid"
+pass "/c:<handle> shows the dialog owned by that window, which it disables meanwhile; changes, then Cancel leave the file as it was"
+rm -f "$ini"
 
 # --- /s: the full-screen saver ----------------------------------------------
 start_full_screen
@@ -104,8 +239,6 @@ lit_share() {
 is_drawn() {
   drawn_share=$(lit_share) && awk -v share="$drawn_share" 'BEGIN { exit share < 0.001 }'
 }
-# The last screenshot as a PNG file.
-save_shot() { xwdtopnm <"$shot" 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 wait_for "the saver draws something (over 0.1% of the screen lit)" 90 is_drawn
 save_shot "$output_dir/wine_scr_e2e.png"
 pass "the saver draws: $drawn_share of the screen lit; picture in $output_dir/wine_scr_e2e.png"
@@ -179,11 +312,14 @@ xdotool mousemove_relative 1 0
 expect_exit "$saver_pid" 30 "the full-screen saver after a 5-pixel pointer move"
 pass "a 4-pixel pointer move keeps the saver, 5 pixels end it"
 
-start_full_screen
-sleep 2
-xdotool click 2
-expect_exit "$saver_pid" 30 "the full-screen saver after a middle click"
-pass "a middle click ends the saver"
+# X buttons: 2 middle, 4 wheel up, 6 horizontal wheel, 8 back.
+for button in 2 4 6 8; do
+  start_full_screen
+  sleep 2
+  xdotool click "$button"
+  expect_exit "$saver_pid" 30 "the full-screen saver after a click of X button $button"
+done
+pass "a middle click, the wheel, the horizontal wheel and the back button end the saver"
 
 # --- GL start-up failure ----------------------------------------------------
 # Wine's desktop belongs to the first display; end it before changing display.

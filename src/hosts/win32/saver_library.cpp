@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "hosts/win32/close_rules.h"
 #include "hosts/win32/screen_saver.h"
 
 namespace {
@@ -12,8 +13,15 @@ namespace {
 const char* const SaverClassName = "WindowsScreenSaverClass";
 const char* const SaverTitle = "Screen Saver";
 const char* const PreviewTitle = "Preview";
-// The pointer may wander this far (|dx| + |dy|) before it counts as the user.
-const int PointerSlack = 4;
+
+static_assert(MessageActivateApp == WM_ACTIVATEAPP && MessageKeyDown == WM_KEYDOWN &&
+                  MessageSysKeyDown == WM_SYSKEYDOWN && MessageMouseMove == WM_MOUSEMOVE &&
+                  MessageLeftButtonDown == WM_LBUTTONDOWN &&
+                  MessageRightButtonDown == WM_RBUTTONDOWN &&
+                  MessageMiddleButtonDown == WM_MBUTTONDOWN && MessageMouseWheel == WM_MOUSEWHEEL &&
+                  MessageExtraButtonDown == WM_XBUTTONDOWN &&
+                  MessageMouseHorizontalWheel == WM_MOUSEHWHEEL,
+              "the close rules use Windows' message numbers");
 
 enum SaverMode { RunFullScreen, RunPreview, RunConfigure, ChangePassword };
 
@@ -46,11 +54,11 @@ SaverCommand ParseCommandLine(const char* text) {
 
 void CloseSaver(HWND hwnd) { PostMessageA(hwnd, WM_CLOSE, 0, 0); }
 
-bool PointerMovedAway(HWND hwnd, LPARAM lParam) {
+bool PointerLeftStart(HWND hwnd, LPARAM lParam) {
   // Client coordinates are signed while the pointer is captured outside.
   POINT now = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ClientToScreen(hwnd, &now);
-  return std::abs(now.x - startPointer.x) + std::abs(now.y - startPointer.y) > PointerSlack;
+  return PointerMovedAway(now.x - startPointer.x, now.y - startPointer.y);
 }
 
 LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,24 +120,24 @@ INT_PTR CALLBACK ConfigureDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 }  // namespace
 
 LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (CloseRuleFor(fullScreen, message)) {
+    case CloseNow:
+      CloseSaver(hwnd);
+      return 0;
+    case CloseIfPointerMovedAway:
+      if (PointerLeftStart(hwnd, lParam)) CloseSaver(hwnd);
+      break;
+    case CloseIfDeactivatedWhileShown:
+      // Only a saver on screen is left by deactivation. An error box shown
+      // during start-up takes the activation away with it when dismissed,
+      // before the window is visible; the saver must carry on then.
+      if (!wParam && IsWindowVisible(hwnd)) CloseSaver(hwnd);
+      break;
+    case KeepRunning:
+      break;
+  }
   if (fullScreen) {
     switch (message) {
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-      case WM_LBUTTONDOWN:
-      case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN:
-        CloseSaver(hwnd);
-        return 0;
-      case WM_MOUSEMOVE:
-        if (PointerMovedAway(hwnd, lParam)) CloseSaver(hwnd);
-        break;
-      case WM_ACTIVATEAPP:
-        // Only a saver on screen is left by deactivation. An error box shown
-        // during start-up takes the activation away with it when dismissed,
-        // before the window is visible; the saver must carry on then.
-        if (!wParam && IsWindowVisible(hwnd)) CloseSaver(hwnd);
-        break;
       case WM_SETCURSOR:
         SetCursor(nullptr);
         return TRUE;
@@ -147,12 +155,15 @@ LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   SaverCommand command = ParseCommandLine(commandLine != nullptr ? commandLine : "");
   switch (command.mode) {
-    case RunConfigure:
-      // The saver has no dialog template, so this shows nothing and returns.
-      RegisterDialogClasses(instance);
-      DialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), command.window,
-                      ConfigureDialogProc, 0);
-      return 0;
+    case RunConfigure: {
+      // The dialog belongs to the window that asked for it (the screen-saver
+      // panel passes its own); without one it stands alone.
+      HWND owner = IsWindow(command.window) ? command.window : nullptr;
+      if (!RegisterDialogClasses(instance)) return 1;
+      INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(DLG_SCRNSAVECONFIGURE), owner,
+                                       ConfigureDialogProc, 0);
+      return result == -1 ? 1 : 0;
+    }
     case ChangePassword:
       return 0;  // only Windows 9x had saver passwords
     case RunFullScreen:

@@ -58,8 +58,3 @@ LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   }
   return DefScreenSaverProc(hwnd, message, wParam, lParam);
 }
-
-// All settings change with keys while the saver runs; there is no dialog.
-WINBOOL WINAPI ScreenSaverConfigureDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-WINBOOL WINAPI RegisterDialogClasses(HANDLE) { return TRUE; }
