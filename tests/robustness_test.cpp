@@ -464,7 +464,7 @@ TEST_F(SettingsFileMidRun, ARemovedFileAndFolderAreMadeAgainByTheNextKey) {
   EXPECT_EQ(CurrentDisplaySettings().effect, 3);
 }
 
-TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneAndTheRunGoesOnInMemory) {
+TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneUntilItIsWritableAgain) {
   const std::string before = FileText();
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
   testing::internal::CaptureStderr();
@@ -479,6 +479,10 @@ TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneAndTheRunGoesOnInMemory) 
   EXPECT_EQ(ReadSettingInt("Wireframe"), 1);
   EXPECT_EQ(ReadSettingInt("ShowFog"), 1);
   EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+  // The next key once it is writable stores every change of the run.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(AppKeyDown(KeyF));
+  EXPECT_EQ(FileText(), "[Settings]\nSetDefaults=1\nEffect=0\nShowFog=1\nWireframe=1\nShowFPS=1\n");
 }
 
 // Whole runs in fresh processes: start-up, then ticks 7 ms apart.

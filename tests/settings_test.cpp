@@ -1,10 +1,23 @@
 // The settings file: its text format, the display settings loaded from it
 // with the first-run defaults, the key actions that store changes, and the
-// file on disk (placement, atomic replacement, places that cannot be written).
+// file on disk (placement, atomic replacement, places that cannot be written,
+// what else can stand at its path, changes kept until the file can be written
+// again, two instances writing at once, litter from a cut-short write).
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +29,9 @@
 
 #include "platform/ini_text.h"
 #include "hosts/posix/settings_file.h"
+#include "shell/app.h"
 #include "shell/settings.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -53,6 +68,11 @@ TEST(IniText, ReadsTheLeadingIntegerOfTheKeyInItsSection) {
       {"[Settings]\nEffect=2147483648\n", "Effect", INT_MAX},
       {"[Settings]\nEffect=99999999999999999999999\n", "Effect", INT_MAX},
       {"[Settings]\nEffect=-99999999999999999999999\n", "Effect", INT_MIN},
+      {"\357\273\277[Settings]\r\nEffect=3\r\n", "Effect", 3},  // UTF-8 byte-order mark
+      {"[Settings]\rShowFog=1\rEffect=4\r", "Effect", 4},  // lone carriage returns
+      {"[Settings]\rEffect=4", "Effect", 4},
+      {"[Other]\rEffect=5\r[Settings]\rShowFog=1\r", "Effect", 0},
+      {"[Settings]\nA=1\rEffect=6\r\n", "Effect", 6},  // mixed line breaks
   };
   for (const ReadCase& c : cases)
     EXPECT_EQ(IniReadInt(c.text, "Settings", c.key), c.expected) << "text: " << c.text;
@@ -76,9 +96,26 @@ TEST(IniText, WriteReplacesOrAddsOneLineAndKeepsTheRest) {
       {"[Settings]", "[Settings]\nEffect=3\n"},
       {"; comment\n[Other]\nX=1", "; comment\n[Other]\nX=1\n[Settings]\nEffect=3\n"},
       {"[Settings]\nEffect=1\nEffect=2\n", "[Settings]\nEffect=3\nEffect=2\n"},
+      // A UTF-8 byte-order mark stays in front.
+      {"\357\273\277[Settings]\r\nEffect=1\r\n", "\357\273\277[Settings]\r\nEffect=3\r\n"},
+      {"\357\273\277", "\357\273\277[Settings]\nEffect=3\n"},
+      {"\357\273\277[Other]\nX=1\n", "\357\273\277[Other]\nX=1\n[Settings]\nEffect=3\n"},
+      // Lone carriage returns end lines, and new lines get them too.
+      {"[Settings]\rA=1\r", "[Settings]\rA=1\rEffect=3\r"},
+      {"[Settings]\rEffect=1\rB=2\r", "[Settings]\rEffect=3\rB=2\r"},
+      {"[Other]\rX=1", "[Other]\rX=1\r[Settings]\rEffect=3\r"},
+      // A new line takes the break of the line before it: nothing merges.
+      {"[Settings]\rA=1\n\n[Other]\n", "[Settings]\rA=1\nEffect=3\n\n[Other]\n"},
   };
   for (const WriteCase& c : cases)
     EXPECT_EQ(IniWriteString(c.before, "Settings", "Effect", "3"), c.after) << "text: " << c.before;
+}
+
+TEST(IniText, TellsUtf16ByItsByteOrderMark) {
+  EXPECT_STREQ(IniUnreadableEncoding(std::string("\xFF\xFE[\0S\0", 6)), "UTF-16");
+  EXPECT_STREQ(IniUnreadableEncoding(std::string("\xFE\xFF\0[\0S", 6)), "UTF-16");
+  for (const char* readable : {"", "[Settings]\n", "\357\273\277[Settings]\n", "\xFF", "x\xFF\xFE"})
+    EXPECT_EQ(IniUnreadableEncoding(readable), nullptr) << readable;
 }
 
 // Display settings and key actions on the in-memory store.
@@ -381,7 +418,7 @@ TEST_F(SettingsFileTest, AnUnwritablePlaceWarnsOnceAndKeepsTheValuesInMemory) {
     StepEffect();
     std::string errors = testing::internal::GetCapturedStderr();
 
-    size_t first = errors.find("cannot write the settings file " + file.string());
+    size_t first = errors.find("the settings file " + file.string() + " (");
     EXPECT_NE(first, std::string::npos) << c.name << ": " << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << c.name << ": one line, not " << errors;
     // The defaults and every change hold for the rest of the run.
@@ -421,6 +458,402 @@ TEST_F(SettingsFileTest, UsingTheFileAgainRetriesIt) {
   UseSettingsFile(file.string());
   WriteSettingInt("Effect", 2);
   EXPECT_EQ(ReadFile(file), "[Settings]\nEffect=2\n");
+}
+
+// A child process that runs body with a time bound, so that a hang ends it
+// instead of the test run; what body returns and what the child writes to
+// stderr come back to the parent.
+struct ChildRun {
+  pid_t pid;
+  int resultFd;
+  int errorsFd;
+};
+
+struct ChildOutcome {
+  int status = 0;
+  std::string result;
+  std::string errors;
+
+  bool Finished() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  std::string How() const {
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "hung until the time bound";
+    if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+    return "exited with " + std::to_string(WEXITSTATUS(status)) + ": " + errors;
+  }
+};
+
+constexpr unsigned ChildTimeLimitSeconds = 30;
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+// The child touches no GL: a plain fork keeps none of the driver's threads.
+ChildRun StartChild(const std::function<std::string()>& body) {
+  int result[2], errors[2];
+  if (pipe(result) != 0 || pipe(errors) != 0) std::abort();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(ChildTimeLimitSeconds);
+    dup2(errors[1], STDERR_FILENO);
+    close(errors[0]);
+    close(errors[1]);
+    close(result[0]);
+    std::string text = body();
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = write(result[1], text.data() + done, text.size() - done);
+      if (n <= 0) _exit(1);
+      done += static_cast<size_t>(n);
+    }
+    _exit(0);  // no exit handlers: they belong to the parent
+  }
+  close(result[1]);
+  close(errors[1]);
+  return {pid, result[0], errors[0]};
+}
+
+ChildOutcome FinishChild(const ChildRun& child) {
+  ChildOutcome outcome;
+  outcome.result = ReadAll(child.resultFd);
+  outcome.errors = ReadAll(child.errorsFd);
+  waitpid(child.pid, &outcome.status, 0);
+  return outcome;
+}
+
+size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+std::string Utf16LittleEndian(const std::string& ascii) {
+  std::string text = "\xFF\xFE";
+  for (char c : ascii) text += std::string{c, '\0'};
+  return text;
+}
+
+fs::perms Permissions(const fs::path& path) {
+  return fs::status(path).permissions() & fs::perms::mask;
+}
+
+bool IsLinkTo(const fs::path& link, const fs::path& target) {
+  return fs::is_symlink(link) && fs::read_symlink(link) == target;
+}
+
+// Something standing at the settings path, a run that loads the settings and
+// presses L, and what must be on disk after it.
+struct FileKindCase {
+  const char* name;
+  // False when this machine cannot make it (the case is then left out).
+  std::function<bool(const fs::path& file, const fs::path& dotfiles)> make;
+  int effect;           // the Effect the run starts with
+  const char* warning;  // in the run's one warning, or nullptr: no warning
+  std::function<void(const fs::path& file, const fs::path& dotfiles)> check;
+};
+
+const std::string OwnText = "[Settings]\nSetDefaults=1\nEffect=3\n";
+
+bool MakeLinkedFile(const fs::path& file, const fs::path& target, fs::perms perms) {
+  WriteFile(target, OwnText);
+  fs::permissions(target, perms);
+  fs::create_symlink(target, file);
+  return true;
+}
+
+void ExpectLinkedFileUntouched(const fs::path& file, const fs::path& target) {
+  EXPECT_TRUE(IsLinkTo(file, target)) << "the link is intact";
+  EXPECT_EQ(ReadFile(target), OwnText);
+}
+
+TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsValuesAreRead) {
+  const std::string bomText = "\357\273\277[Settings]\r\nSetDefaults=1\r\nEffect=2\r\n";
+  const std::string utf16Text = Utf16LittleEndian("[Settings]\r\nSetDefaults=1\r\nEffect=2\r\n");
+  const std::string crText = "[Settings]\rSetDefaults=1\rEffect=4\r";
+  const FileKindCase cases[] = {
+      {"FIFO", [](const fs::path& f, const fs::path&) { return mkfifo(f.c_str(), 0600) == 0; }, 1,
+       "(it is a FIFO, not a regular file)",
+       [](const fs::path& f, const fs::path&) {
+         EXPECT_EQ(fs::symlink_status(f).type(), fs::file_type::fifo);
+       }},
+      {"character device",
+       [](const fs::path& f, const fs::path&) {
+         return mknod(f.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // as /dev/null
+       },
+       1, "(it is a character device, not a regular file)",
+       [](const fs::path& f, const fs::path&) {
+         EXPECT_EQ(fs::symlink_status(f).type(), fs::file_type::character);
+       }},
+      {"link to a file of ours",
+       [](const fs::path& f, const fs::path& d) {
+         WriteFile(d / "lumenvale.ini", OwnText);
+         fs::permissions(d / "lumenvale.ini",
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         fs::create_symlink("../../dotfiles/lumenvale.ini", f);  // relative to the link
+         return true;
+       },
+       3, nullptr,
+       [](const fs::path& f, const fs::path& d) {
+         EXPECT_TRUE(IsLinkTo(f, "../../dotfiles/lumenvale.ini")) << "the link is intact";
+         EXPECT_EQ(ReadFile(d / "lumenvale.ini"), OwnText + "Letterbox=1\n");
+         EXPECT_EQ(Permissions(d / "lumenvale.ini"),
+                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         EXPECT_EQ(FolderEntries(d), std::vector<std::string>{"lumenvale.ini"});
+       }},
+      {"link to a file we cannot write",
+       [](const fs::path& f, const fs::path& d) {
+         return MakeLinkedFile(f, d / "lumenvale.ini",
+                               fs::perms::owner_read | fs::perms::group_read);
+       },
+       3, "(Permission denied)",
+       [](const fs::path& f, const fs::path& d) {
+         ExpectLinkedFileUntouched(f, d / "lumenvale.ini");
+       }},
+      {"link to a file of another user",
+       [](const fs::path& f, const fs::path& d) {
+         // Only root can give a file away; 0666 so that only ownership stops the write.
+         return geteuid() == 0 &&
+                MakeLinkedFile(f, d / "lumenvale.ini",
+                               fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                  fs::perms::others_exec)) &&
+                chown((d / "lumenvale.ini").c_str(), 65534, 65534) == 0;
+       },
+       3, "(it belongs to another user)",
+       [](const fs::path& f, const fs::path& d) {
+         ExpectLinkedFileUntouched(f, d / "lumenvale.ini");
+         struct stat info;
+         ASSERT_EQ(stat((d / "lumenvale.ini").c_str(), &info), 0);
+         EXPECT_EQ(info.st_uid, 65534u);
+       }},
+      {"link to a file not made yet",
+       [](const fs::path& f, const fs::path& d) {
+         fs::create_symlink(d / "new.ini", f);
+         return true;
+       },
+       1, nullptr,
+       [](const fs::path& f, const fs::path& d) {
+         EXPECT_TRUE(IsLinkTo(f, d / "new.ini")) << "the link is intact";
+         EXPECT_EQ(ReadFile(d / "new.ini"),
+                   "[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\nLetterbox=1\n");
+       }},
+      {"UTF-8 byte-order mark",
+       [&](const fs::path& f, const fs::path&) {
+         WriteFile(f, bomText);
+         return true;
+       },
+       2, nullptr,
+       [&](const fs::path& f, const fs::path&) {
+         EXPECT_EQ(ReadFile(f), bomText + "Letterbox=1\r\n");
+       }},
+      {"UTF-16",
+       [&](const fs::path& f, const fs::path&) {
+         WriteFile(f, utf16Text);
+         return true;
+       },
+       1, "(it is in UTF-16, which is not read; it is left as it is)",
+       [&](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadFile(f), utf16Text); }},
+      {"carriage returns alone",
+       [&](const fs::path& f, const fs::path&) {
+         WriteFile(f, crText);
+         return true;
+       },
+       4, nullptr,
+       [&](const fs::path& f, const fs::path&) {
+         EXPECT_EQ(ReadFile(f), crText + "Letterbox=1\r");
+       }},
+  };
+  const fs::path dotfiles = root / "dotfiles";
+  for (const FileKindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "config");
+    fs::remove_all(dotfiles);
+    fs::create_directories(folder);
+    fs::create_directories(dotfiles);
+    if (!c.make(file, dotfiles)) {
+      std::printf("left out \"%s\": this machine cannot make it (%s)\n", c.name,
+                  std::strerror(errno));
+      continue;
+    }
+    const std::string path = file.string();
+    ChildOutcome run = FinishChild(StartChild([&] {
+      UseSettingsFile(path);
+      SetDisplaySettings(DisplaySettings{});
+      LoadDisplaySettings();
+      FlipLetterbox();
+      return std::to_string(CurrentDisplaySettings().effect) + " " +
+             std::to_string(ReadSettingInt("Letterbox"));
+    }));
+    if (!run.Finished()) {
+      ADD_FAILURE() << run.How();
+      continue;
+    }
+    EXPECT_EQ(run.result, std::to_string(c.effect) + " 1") << "Effect read, Letterbox now on";
+    if (c.warning == nullptr) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.errors.rfind("lumenvale: cannot ", 0), 0u) << run.errors;
+      EXPECT_NE(run.errors.find(" the settings file " + path + " " + c.warning), std::string::npos)
+          << run.errors;
+      EXPECT_EQ(LineCount(run.errors), 1u) << run.errors;
+    }
+    c.check(file, dotfiles);
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"})
+        << "nothing left beside it";
+  }
+}
+
+TEST_F(SettingsFileTest, StartUpRemovesOnlyOurOwnLeftoverTemporaryFiles) {
+  const fs::path dotfiles = root / "dotfiles";
+  fs::create_directories(folder);
+  fs::create_directories(dotfiles);
+  WriteFile(file, "[Settings]\nSetDefaults=1\n");
+  std::vector<std::string> kept = {
+      "lumenvale.ini",        "lumenvale.ini.a1B2c",  "lumenvale.ini.a1B2c34",
+      "lumenvale.ini.a1-2c3", "lumenvale.ini.bak",    "other.ini.a1B2c3",
+      "lumenvale.ini.D1r2c3", "lumenvale.ini.L1n2k3", "lumenvale.ini.a1B2c3.x"};
+  for (const char* name : {"lumenvale.ini.a1B2c3", "lumenvale.ini.ZZZZZZ", "lumenvale.ini.a1B2c",
+                           "lumenvale.ini.a1B2c34", "lumenvale.ini.a1-2c3", "lumenvale.ini.bak",
+                           "other.ini.a1B2c3", "lumenvale.ini.a1B2c3.x"})
+    WriteFile(folder / name, "[Settings]\n");
+  fs::create_directory(folder / "lumenvale.ini.D1r2c3");
+  fs::create_symlink(folder / "other.ini.a1B2c3", folder / "lumenvale.ini.L1n2k3");
+  if (geteuid() == 0) {
+    WriteFile(folder / "lumenvale.ini.U5e6r7", "[Settings]\n");
+    ASSERT_EQ(chown((folder / "lumenvale.ini.U5e6r7").c_str(), 65534, 65534), 0);
+    kept.push_back("lumenvale.ini.U5e6r7");
+  }
+  UseSettingsFile(file.string());
+  std::vector<std::string> left = FolderEntries(folder);
+  std::sort(left.begin(), left.end());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
+
+  // Through a link, the leftovers lie beside the file it names.
+  fs::remove(file);
+  WriteFile(dotfiles / "settings.ini", "[Settings]\n");
+  WriteFile(dotfiles / "settings.ini.Q1w2e3", "[Settings]\n");
+  fs::create_symlink(dotfiles / "settings.ini", file);
+  UseSettingsFile(file.string());
+  EXPECT_EQ(FolderEntries(dotfiles), std::vector<std::string>{"settings.ini"});
+}
+
+// One instance pressing its two keys in turn. Before every press it looks at
+// the file: what its own earlier presses stored must still be there.
+std::string PressKeysInTurn(const std::string& path, const unsigned (&keys)[2],
+                            const char* const (&names)[2], int presses) {
+  UseSettingsFile(path);
+  SetDisplaySettings(DisplaySettings{});
+  LoadDisplaySettings();
+  int stored[2] = {0, 0};
+  int lost = 0;
+  for (int i = 0; i <= presses; ++i) {
+    std::string text = ReadFile(path);
+    for (int k = 0; k < 2; ++k) lost += IniReadInt(text, "Settings", names[k]) != stored[k];
+    if (i == presses) break;
+    AppKeyDown(keys[i % 2]);
+    stored[i % 2] ^= 1;
+  }
+  return std::to_string(lost);
+}
+
+TEST_F(SettingsFileTest, TwoInstancesPressingKeysAtOnceLoseNoChange) {
+  fs::create_directories(folder);
+  WriteFile(file, "[Settings]\nSetDefaults=1\n");
+  constexpr int Presses = 150;  // 75 flips of each key: every one ends on
+  const unsigned firstKeys[2] = {KeyG, KeyW}, secondKeys[2] = {KeyF, KeyT};
+  const char* const firstNames[2] = {"ShowFog", "Wireframe"};
+  const char* const secondNames[2] = {"ShowFPS", "Flat"};
+  const std::string path = file.string();
+  ChildRun first =
+      StartChild([&] { return PressKeysInTurn(path, firstKeys, firstNames, Presses); });
+  ChildRun second =
+      StartChild([&] { return PressKeysInTurn(path, secondKeys, secondNames, Presses); });
+  for (const ChildOutcome& run : {FinishChild(first), FinishChild(second)}) {
+    ASSERT_TRUE(run.Finished()) << run.How();
+    EXPECT_EQ(run.result, "0") << "times an instance found one of its own changes gone";
+    EXPECT_EQ(run.errors, "");
+  }
+  std::string text = ReadFile(file);
+  for (const char* key : {"ShowFog", "Wireframe", "ShowFPS", "Flat"})
+    EXPECT_EQ(IniReadInt(text, "Settings", key), 1) << key << " in\n" << text;
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"});
+}
+
+// File modes bind every user but root, whose writes are refused only by the
+// store's own rule for files without write permission.
+bool BecomeUnprivileged() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+         setresuid(65534, 65534, 65534) == 0 &&
+         prctl(PR_SET_DUMPABLE, 1) == 0;  // so that the leak check can still look at us
+}
+
+void WriteAgainAfterAFailureRun() {
+  ChildCheck(BecomeUnprivileged(), "switch to an unprivileged user");
+  std::string pattern = (fs::temp_directory_path() / "lumenvale-retry-XXXXXX").string();
+  ChildCheck(mkdtemp(pattern.data()) != nullptr, "make a folder as that user");
+  const fs::path folder = fs::path(pattern) / "lumenvale", file = folder / "lumenvale.ini";
+  const auto readOnly = [&] {
+    chmod(file.c_str(), 0400);
+    chmod(folder.c_str(), 0500);
+  };
+  const auto writable = [&] {
+    chmod(folder.c_str(), 0700);
+    chmod(file.c_str(), 0600);
+  };
+  UseSettingsFile(file.string());
+  SetDisplaySettings(DisplaySettings{});
+  LoadDisplaySettings();  // first run: fog on
+  const std::string before = ReadFile(file);
+
+  readOnly();
+  testing::internal::CaptureStderr();
+  AppKeyDown(KeyG);
+  std::string warnings = testing::internal::GetCapturedStderr();
+  ChildCheck(!CurrentDisplaySettings().showFog, "G turns the fog off");
+  ChildCheck(LineCount(warnings) == 1 && warnings.find("(Permission denied)") != std::string::npos,
+             "one warning, not: " + warnings);
+  ChildCheck(ReadFile(file) == before, "the read-only file is left as it was");
+  ChildCheck(ReadSettingInt("ShowFog") == 0, "reads see the change all the same");
+
+  writable();
+  testing::internal::CaptureStderr();
+  AppKeyDown(KeyL);
+  warnings = testing::internal::GetCapturedStderr();
+  std::string after = ReadFile(file);
+  ChildCheck(warnings.empty(), "no warning once the file can be written: " + warnings);
+  ChildCheck(IniReadInt(after, "Settings", "ShowFog") == 0 &&
+                 IniReadInt(after, "Settings", "Letterbox") == 1,
+             "the file holds both the new ShowFog and the new Letterbox:\n" + after);
+
+  // A later failure is a new run of failures: one warning again.
+  readOnly();
+  testing::internal::CaptureStderr();
+  AppKeyDown(KeyW);
+  AppKeyDown(KeyE);
+  warnings = testing::internal::GetCapturedStderr();
+  ChildCheck(LineCount(warnings) == 1,
+             "one warning for the next run of failures, not: " + warnings);
+  writable();
+  fs::remove_all(pattern);
+  ChildExit();
+}
+
+TEST(SettingsFileAsUser, AChangeThatCouldNotBeWrittenIsWrittenWithTheNextWriteThatSucceeds) {
+  pid_t probe = fork();
+  if (probe == 0) _exit(BecomeUnprivileged() ? 0 : 1);
+  int status = 0;
+  waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    GTEST_SKIP() << "cannot switch to the unprivileged user 65534, and file modes do not bind root";
+  UseFreshChildProcesses();
+  EXPECT_EXIT(WriteAgainAfterAFailureRun(), testing::ExitedWithCode(0), "");
 }
 
 struct PathCase {

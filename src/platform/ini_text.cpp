@@ -10,21 +10,37 @@ namespace {
 struct Line {
   size_t begin;  // offset of the first character
   size_t end;    // offset just past the line's last character, before its line break
-  size_t next;   // offset of the following line
+  size_t next;   // offset of the following line (end when the text ends without a break)
 };
 
+// A line ends at a line feed, a carriage return and line feed, or a lone
+// carriage return, as with the Windows profile functions.
 std::vector<Line> SplitLines(const std::string& text) {
   std::vector<Line> lines;
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    size_t next = nl == std::string::npos ? text.size() : nl + 1;
-    size_t end = nl == std::string::npos ? text.size() : nl;
-    if (end > pos && text[end - 1] == '\r') --end;
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    size_t next = end == text.size() ? end : end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     lines.push_back({pos, end, next});
     pos = next;
   }
   return lines;
+}
+
+// The line break for a new line after lines[i]: that line's own, else the
+// text's first, else a line feed (only the last line can lack a break).
+std::string LineBreakAfter(const std::string& text, const std::vector<Line>& lines, size_t i) {
+  for (const Line& line : {lines[i], lines.front()}) {
+    if (line.next > line.end) return text.substr(line.end, line.next - line.end);
+  }
+  return "\n";
+}
+
+const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool HasByteOrderMark(const std::string& text) {
+  return text.compare(0, 3, Utf8ByteOrderMark) == 0;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -108,7 +124,13 @@ int ParseLeadingInt(const std::string& text, size_t first, size_t last) {
 
 }  // namespace
 
+const char* IniUnreadableEncoding(const std::string& text) {
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) return "UTF-16";
+  return nullptr;
+}
+
 int IniReadInt(const std::string& text, const char* section, const char* key) {
+  if (HasByteOrderMark(text)) return IniReadInt(text.substr(3), section, key);
   std::vector<Line> lines = SplitLines(text);
   size_t bodyLast = 0;
   int header = FindSection(text, lines, section, bodyLast);
@@ -122,18 +144,17 @@ int IniReadInt(const std::string& text, const char* section, const char* key) {
 
 std::string IniWriteString(const std::string& text, const char* section, const char* key,
                            const char* value) {
+  if (HasByteOrderMark(text))
+    return Utf8ByteOrderMark + IniWriteString(text.substr(3), section, key, value);
   std::string entry = std::string(key) + "=" + value;
-  // Keep the file's own line ending; a new file gets plain line feeds.
-  const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  // Ends a last line that has no line feed; a lone carriage return there only
-  // needs its line feed.
-  const std::string lineEnd = !text.empty() && text.back() == '\r' ? "\n" : eol;
   std::vector<Line> lines = SplitLines(text);
   size_t bodyLast = 0;
   int header = FindSection(text, lines, section, bodyLast);
   if (header < 0) {
+    // A new file gets plain line feeds, an existing one its own line breaks.
+    std::string eol = lines.empty() ? "\n" : LineBreakAfter(text, lines, lines.size() - 1);
     std::string out = text;
-    if (!out.empty() && out.back() != '\n') out += lineEnd;
+    if (!lines.empty() && lines.back().next == lines.back().end) out += eol;
     return out + "[" + section + "]" + eol + entry + eol;
   }
   for (size_t i = header + 1; i < bodyLast; ++i) {
@@ -142,7 +163,7 @@ std::string IniWriteString(const std::string& text, const char* section, const c
       return text.substr(0, lines[i].begin) + entry + text.substr(lines[i].end);
     }
   }
-  // Append after the section's last non-blank line.
+  // Add after the section's last non-blank line.
   size_t insertAfter = header;
   for (size_t i = header + 1; i < bodyLast; ++i) {
     size_t a = lines[i].begin, b = lines[i].end;
@@ -150,8 +171,9 @@ std::string IniWriteString(const std::string& text, const char* section, const c
     if (a < b) insertAfter = i;
   }
   const Line& anchor = lines[insertAfter];
-  if (text[anchor.next - 1] != '\n') {  // the file ends without a line break
-    return text.substr(0, anchor.next) + lineEnd + entry + eol;
+  std::string eol = LineBreakAfter(text, lines, insertAfter);
+  if (anchor.next == anchor.end) {  // the text ends without a line break
+    return text + eol + entry + eol;
   }
   return text.substr(0, anchor.next) + entry + eol + text.substr(anchor.next);
 }

@@ -1,10 +1,16 @@
 // The settings file format, on text in memory: [Section] headers and
 // Key=value lines. Keys and sections match without regard to case, as the
-// Windows profile functions do. Used by every host that has no profile API of
-// its own.
+// Windows profile functions do, and so are their line breaks: line feed,
+// carriage return and line feed, or a lone carriage return. A UTF-8 byte-order
+// mark at the start is skipped and kept. Used by every host that has no
+// profile API of its own.
 #pragma once
 
 #include <string>
+
+// The name of the encoding when text is in one that these functions cannot
+// read (UTF-16, told by its byte-order mark), else nullptr.
+const char* IniUnreadableEncoding(const std::string& text);
 
 // The integer stored under key in section: its leading decimal integer
 // (optional sign, leading blanks skipped), 0 when missing or not a number.

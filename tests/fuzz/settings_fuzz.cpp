@@ -1,7 +1,8 @@
 // Fuzz target for the settings file: arbitrary bytes as the file, then reads
 // and a write through the same functions the saver uses. Checks that nothing
 // crashes or hangs, that a write never loses a line it was not asked to
-// change, and that the written value reads back.
+// change (and never touches a file it cannot read), and that the written
+// value reads back.
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,13 +23,17 @@ const char* const Keys[] = {"SetDefaults", "Effect", "ShowFog", "Letterbox", "Wi
                             "ShowFPS",     "Flat",   "WindowWidth", "settings", "x"};
 const char* const Sections[] = {"Settings", "settings", "Other"};
 
+// Lines as the settings file has them: ended by a line feed, a carriage
+// return and line feed, or a lone carriage return.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
   }
   return lines;
 }
@@ -92,9 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   PlatformReadProfileInt(section, key);
-  if (!PlatformWriteProfileString(section, key, std::to_string(value).c_str())) std::abort();
+  bool stored = PlatformWriteProfileString(section, key, std::to_string(value).c_str());
   std::string onDisk = ReadFile(path);
+  // A file in an encoding that cannot be read is refused and left as it is;
+  // the run keeps the value all the same.
+  bool readable = IniUnreadableEncoding(text) == nullptr;
+  if (stored != readable) std::abort();
   if (PlatformReadProfileInt(section, key) != value) std::abort();
-  if (!KeepsOtherLines(text, onDisk)) std::abort();
+  if (readable ? !KeepsOtherLines(text, onDisk) : onDisk != text) std::abort();
   return 0;
 }

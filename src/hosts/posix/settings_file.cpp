@@ -1,13 +1,23 @@
 // The settings file on POSIX systems: the same format and meaning as the
 // Windows profile functions. Writes go to a fresh temporary file beside the
-// old one that then replaces it, so neither a crash nor a second instance
-// writing at the same time ever leaves half a file behind.
+// old one that then replaces it, so neither a crash nor a reader at the same
+// time ever sees half a file; a lock on the settings folder makes the
+// read-modify-write of two instances take turns, so neither loses the other's
+// change. Nothing here can hang on what stands at the path: only a regular
+// file is opened, and without blocking; the wait for another instance's lock
+// is bounded. A change that cannot be written is kept and written with the
+// next write that succeeds.
 #include "hosts/posix/settings_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,33 +29,164 @@
 
 namespace {
 
+struct PendingWrite {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
 std::string settingsPath;
 std::string memoryText;
+// Changes not yet in the file, oldest first, one per key.
+std::vector<PendingWrite> pending;
+// A failure has been reported since the last write that succeeded.
+bool failureReported = false;
 
-// The whole file, if it is a regular file that can be read.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0;
-  if (ok && !S_ISREG(info.st_mode)) {
-    errno = EISDIR;
+// How long a write waits for another instance to finish its own.
+constexpr int LockWaitMs = 2000;
+constexpr int LockPollMs = 2;
+// Links followed before the path counts as a loop (the kernel's own limit).
+constexpr int MaxLinks = 40;
+// mkstemp replaces the X's with letters and digits.
+const char TemporarySuffix[] = ".XXXXXX";
+constexpr size_t TemporaryRandomLength = sizeof TemporarySuffix - 2;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+std::string NotARegularFile(mode_t mode) {
+  const char* kind = "of another kind";
+  if (S_ISDIR(mode)) kind = "a directory";
+  if (S_ISFIFO(mode)) kind = "a FIFO";
+  if (S_ISCHR(mode)) kind = "a character device";
+  if (S_ISBLK(mode)) kind = "a block device";
+  if (S_ISSOCK(mode)) kind = "a socket";
+  return std::string("it is ") + kind + ", not a regular file";
+}
+
+void Report(const char* action, const std::string& reason) {
+  if (failureReported) return;
+  failureReported = true;
+  std::fprintf(stderr,
+               "lumenvale: cannot %s the settings file %s (%s); changes are kept in memory "
+               "until it can be written\n",
+               action, settingsPath.c_str(), reason.c_str());
+}
+
+enum class ReadResult { Missing, Read, Failed };
+
+// The file's text and status. Only a regular file is opened, and without
+// blocking, so a FIFO or a device at the path can never hold the program up.
+ReadResult ReadSettingsText(const std::string& path, std::string& text, struct stat& info,
+                            std::string& reason) {
+  text.clear();
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    reason = ErrnoText();
+    return ReadResult::Failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    reason = NotARegularFile(info.st_mode);
+    return ReadResult::Failed;
+  }
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadResult::Missing;
+    reason = ErrnoText();
+    return ReadResult::Failed;
+  }
+  bool ok = true;
+  // What was opened may have replaced what stat saw.
+  if (fstat(fd, &info) != 0) {
+    reason = ErrnoText();
+    ok = false;
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = NotARegularFile(info.st_mode);
     ok = false;
   }
-  std::string content;
   char chunk[4096];
   while (ok) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) {
+      reason = ErrnoText();
+      ok = false;
+    }
     if (n <= 0) break;
-    content.append(chunk, static_cast<size_t>(n));
+    text.append(chunk, static_cast<size_t>(n));
   }
-  int saved = errno;
   close(fd);
-  errno = saved;
-  if (ok) text = content;
-  return ok;
+  if (ok && IniUnreadableEncoding(text) != nullptr) {
+    reason = std::string("it is in ") + IniUnreadableEncoding(text) +
+             ", which is not read; it is left as it is";
+    ok = false;
+  }
+  return ok ? ReadResult::Read : ReadResult::Failed;
+}
+
+// The file that path names once every symbolic link on the way is followed
+// (the last one may name a file that does not exist yet). Writes replace that
+// file, so a link stays a link.
+bool ResolveLinks(const std::string& path, std::string& resolved, std::string& reason) {
+  resolved = path;
+  for (int links = 0; links <= MaxLinks; ++links) {
+    struct stat info;
+    if (lstat(resolved.c_str(), &info) != 0) {
+      if (errno == ENOENT) return true;
+      reason = ErrnoText();
+      return false;
+    }
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::vector<char> target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    ssize_t length = readlink(resolved.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size()) {
+      reason = length < 0 ? ErrnoText() : std::string("its link changed while being read");
+      return false;
+    }
+    std::string next(target.data(), static_cast<size_t>(length));
+    if (next[0] != '/' && resolved.find('/') != std::string::npos)
+      next = resolved.substr(0, resolved.rfind('/') + 1) + next;
+    resolved = next;
+  }
+  errno = ELOOP;
+  reason = ErrnoText();
+  return false;
+}
+
+// Takes the lock on the settings folder that every instance takes around its
+// read-modify-write. lock receives the descriptor to close, or -1 when the
+// folder cannot be opened or locked at all (the steps that follow say what is
+// wrong with it). Fails only when another instance holds the lock for longer
+// than any write takes.
+bool LockFolder(std::string& reason, int& lock) {
+  lock = open(FolderOf(settingsPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0) return true;
+  for (int waited = 0;; waited += LockPollMs) {
+    if (flock(lock, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;  // no locks on this file system
+    if (waited >= LockWaitMs) {
+      reason = "another instance holds its lock";
+      close(lock);
+      lock = -1;
+      return false;
+    }
+    const struct timespec pause = {0, LockPollMs * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  close(lock);
+  lock = -1;
+  return true;
+}
+
+void Unlock(int lock) {
+  if (lock >= 0) close(lock);
 }
 
 // Creates every missing folder of the file's path.
@@ -72,8 +213,7 @@ bool WriteAll(int fd, const std::string& text) {
 // mode: the permissions to give the file (those of the file it replaces), or
 // 0 to keep the private ones of a new temporary file.
 bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-  if (!MakeParentFolders(path)) return false;
-  std::string pattern = path + ".XXXXXX";
+  std::string pattern = path + TemporarySuffix;
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   int fd = mkstemp(temporary.data());
@@ -92,28 +232,86 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) 
   return true;
 }
 
-// Writes to the file, or says why it cannot. text receives what the file held
-// when it could be read.
-bool WriteToFile(const char* section, const char* key, const char* value, std::string& text) {
+// Removes what a write that was cut short (a crash, a fatal signal) left
+// beside the file: regular files of ours named like its temporary files.
+void RemoveStaleTemporaries(const std::string& path) {
+  DIR* folder = opendir(FolderOf(path).c_str());
+  if (folder == nullptr) return;
+  const std::string prefix = NameOf(path) + ".";
+  while (const struct dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name.size() != prefix.size() + TemporaryRandomLength ||
+        name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    bool random = true;
+    for (size_t i = prefix.size(); i < name.size(); ++i)
+      random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+    struct stat info;
+    if (random && fstatat(dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == geteuid())
+      unlinkat(dirfd(folder), name.c_str(), 0);
+  }
+  closedir(folder);
+}
+
+std::string WithPendingWrites(std::string text) {
+  for (const PendingWrite& w : pending)
+    text = IniWriteString(text, w.section.c_str(), w.key.c_str(), w.value.c_str());
+  return text;
+}
+
+void AddPendingWrite(const char* section, const char* key, const char* value) {
+  for (PendingWrite& w : pending) {
+    if (strcasecmp(w.section.c_str(), section) == 0 && strcasecmp(w.key.c_str(), key) == 0) {
+      w = {section, key, value};
+      return;
+    }
+  }
+  pending.push_back({section, key, value});
+}
+
+// Writes every pending change into the file the settings path names (through
+// links), under the lock. Never replaces what it cannot read (its other lines
+// would be lost), a file without write permission (also for root, for whom
+// the rename would succeed anyway) or another user's file (the new one would
+// be ours).
+bool WritePendingLocked(std::string& reason) {
+  std::string target;
+  if (!ResolveLinks(settingsPath, target, reason)) return false;
+  std::string text;
   struct stat info;
-  if (stat(settingsPath.c_str(), &info) != 0) {
-    if (errno != ENOENT) return false;
-    return ReplaceFile(settingsPath, IniWriteString(text, section, key, value), 0);
+  ReadResult read = ReadSettingsText(target, text, info, reason);
+  if (read == ReadResult::Failed) return false;
+  mode_t mode = 0;
+  if (read == ReadResult::Read) {
+    if (info.st_uid != geteuid()) {
+      reason = "it belongs to another user";
+      return false;
+    }
+    if ((info.st_mode & 0222) == 0) errno = EACCES;
+    if ((info.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) {
+      reason = ErrnoText();
+      return false;
+    }
+    mode = info.st_mode & 07777;
   }
-  if (!S_ISREG(info.st_mode)) {
-    errno = EISDIR;
+  if (!ReplaceFile(target, WithPendingWrites(text), mode)) {
+    reason = ErrnoText();
     return false;
   }
-  // Never replace what we cannot read: its other lines would be lost.
-  if (!ReadWholeFile(settingsPath, text)) return false;
-  // A file without write permission stays as the user left it, also for root,
-  // for whom the rename would succeed anyway.
-  if ((info.st_mode & 0222) == 0 || access(settingsPath.c_str(), W_OK) != 0) {
-    errno = EACCES;
+  return true;
+}
+
+bool WritePending(std::string& reason) {
+  if (!MakeParentFolders(settingsPath)) {
+    reason = ErrnoText();
     return false;
   }
-  return ReplaceFile(settingsPath, IniWriteString(text, section, key, value),
-                     info.st_mode & 07777);
+  int lock;
+  if (!LockFolder(reason, lock)) return false;
+  bool written = WritePendingLocked(reason);
+  Unlock(lock);
+  return written;
 }
 
 }  // namespace
@@ -126,10 +324,21 @@ std::string DefaultSettingsPath() {
   return std::string();
 }
 
-void UseSettingsFile(const std::string& path) { settingsPath = path; }
+void UseSettingsFile(const std::string& path) {
+  settingsPath = path;
+  pending.clear();
+  failureReported = false;
+  if (path.empty()) return;
+  // Under the lock, no other instance is in the middle of a write.
+  std::string reason, target;
+  int lock;
+  if (!LockFolder(reason, lock)) return;
+  if (ResolveLinks(settingsPath, target, reason)) RemoveStaleTemporaries(target);
+  Unlock(lock);
+}
 
 void UseSettingsInMemory(const std::string& text) {
-  settingsPath.clear();
+  UseSettingsFile(std::string());
   memoryText = text;
 }
 
@@ -137,9 +346,13 @@ const std::string& SettingsInMemory() { return memoryText; }
 
 int PlatformReadProfileInt(const char* section, const char* key) {
   if (settingsPath.empty()) return IniReadInt(memoryText, section, key);
-  std::string text;
-  if (!ReadWholeFile(settingsPath, text)) return 0;
-  return IniReadInt(text, section, key);
+  std::string text, reason;
+  struct stat info;
+  if (ReadSettingsText(settingsPath, text, info, reason) == ReadResult::Failed) {
+    Report("read", reason);
+    text.clear();
+  }
+  return IniReadInt(WithPendingWrites(text), section, key);
 }
 
 bool PlatformWriteProfileString(const char* section, const char* key, const char* value) {
@@ -147,14 +360,13 @@ bool PlatformWriteProfileString(const char* section, const char* key, const char
     memoryText = IniWriteString(memoryText, section, key, value);
     return true;
   }
-  std::string text;
-  errno = 0;
-  if (WriteToFile(section, key, value, text)) return true;
-  // Carry on in memory from what the file held, so that this and every later
-  // change still holds until exit, and say so once.
-  std::fprintf(stderr,
-               "lumenvale: cannot write the settings file %s (%s); changes last until exit\n",
-               settingsPath.c_str(), std::strerror(errno));
-  UseSettingsInMemory(IniWriteString(text, section, key, value));
-  return false;
+  AddPendingWrite(section, key, value);
+  std::string reason;
+  if (!WritePending(reason)) {
+    Report("write", reason);
+    return false;
+  }
+  pending.clear();
+  failureReported = false;
+  return true;
 }

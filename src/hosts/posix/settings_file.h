@@ -8,7 +8,9 @@
 // ~/.config/lumenvale/lumenvale.ini. Empty when neither variable is set.
 std::string DefaultSettingsPath();
 
-// Use this file from now on; an empty path keeps the settings in memory.
+// Use this file from now on (following symbolic links to the file they name);
+// an empty path keeps the settings in memory. Removes what an earlier write
+// that was cut short left beside the file.
 void UseSettingsFile(const std::string& path);
 // Use an in-memory store holding text.
 void UseSettingsInMemory(const std::string& text);
