@@ -4,9 +4,9 @@
 
 #include "buildings/building.h"
 #include "city/lots.h"
+#include "decorations/lights.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "decorations/lights.h"
 
 namespace {
 

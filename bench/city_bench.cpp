@@ -2,11 +2,11 @@
 // follows it (textures painted, every block's display lists recorded).
 #include <benchmark/benchmark.h>
 
-#include "city/city_cycle.h"
-#include "geometry/entity.h"
-#include "display/gl_context.h"
-#include "shell/app.h"
 #include "decorations/lights.h"
+#include "display/gl_context.h"
+#include "geometry/entity.h"
+#include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "textures/texture_bank.h"
 
 namespace {

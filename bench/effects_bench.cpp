@@ -5,17 +5,18 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
-#include "geometry/entity.h"
-#include "platform/gl.h"
-#include "hosts/headless/headless.h"
-#include "render/frame.h"
+#include "camera/visibility.h"
+#include "decorations/lights.h"
 #include "display/gl_context.h"
-#include "render/visibility.h"
+#include "geometry/entity.h"
+#include "hosts/headless/headless.h"
+#include "platform/gl.h"
+#include "render/bloom.h"
+#include "render/frame.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -53,7 +54,7 @@ void PlaceCamera(int effect) {
   SetDisplaySettings(LookWithEffect(effect));
   SetCameraPose(Vector3(512, 70, 1000), Vector3(8, 0, 0));
   UpdateVisibility();
-  RenderFrame();
+  RenderFrame(CityFade());
   CaptureBloom(*FindTextureEntry(Bloom));
   // The driver queues the work; none of it may spill into the timed loop.
   glFinish();
@@ -62,7 +63,7 @@ void PlaceCamera(int effect) {
 void BM_EffectFrame(benchmark::State& state) {
   PlaceCamera(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    RenderFrame();
+    RenderFrame(CityFade());
     glFinish();
   }
 }

@@ -4,14 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
-#include "geometry/entity.h"
-#include "platform/gl.h"
-#include "hosts/headless/headless.h"
-#include "render/frame.h"
+#include "camera/visibility.h"
 #include "display/gl_context.h"
-#include "render/visibility.h"
+#include "geometry/entity.h"
+#include "hosts/headless/headless.h"
+#include "platform/gl.h"
+#include "render/frame.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
 #include "textures/texture_bank.h"
@@ -59,7 +59,7 @@ void BM_Frame(benchmark::State& state, DisplaySettings look) {
   SetDisplaySettings(look);
   PlaceCamera();
   for (auto _ : state) {
-    RenderFrame();
+    RenderFrame(CityFade());
     glFinish();
   }
   state.counters["blocks"] = VisibleBlocks();
@@ -103,7 +103,7 @@ void BM_CityOneDisplayList(benchmark::State& state) {
   ShowCityOnce();
   SetDisplaySettings(WithFog(false));
   PlaceCamera();
-  RenderFrame();  // leaves the camera's modelview and projection in place
+  RenderFrame(CityFade());  // leaves the camera's modelview and projection in place
 
   unsigned list = glGenLists(1);
   glNewList(list, GL_COMPILE);

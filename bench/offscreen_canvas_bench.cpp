@@ -6,10 +6,10 @@
 
 #include <optional>
 
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "display/gl_context.h"
 #include "textures/texture_bank.h"
 
 namespace {

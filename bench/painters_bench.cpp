@@ -5,11 +5,11 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "display/gl_context.h"
-#include "shell/app.h"
 #include "render/sky.h"
+#include "shell/app.h"
 #include "textures/texture_bank.h"
 
 namespace {

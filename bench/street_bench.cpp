@@ -3,17 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
-#include "geometry/entity.h"
-#include "platform/gl.h"
-#include "hosts/headless/headless.h"
-#include "render/frame.h"
+#include "camera/visibility.h"
+#include "decorations/lights.h"
 #include "display/gl_context.h"
+#include "geometry/entity.h"
+#include "hosts/headless/headless.h"
+#include "platform/gl.h"
+#include "render/frame.h"
 #include "render/sky.h"
-#include "render/visibility.h"
+#include "render/street_drawing.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -71,7 +72,7 @@ BENCHMARK(BM_UpdateCars);
 // Just the two drawing calls, as the frame makes them.
 void BM_DrawLightsAndCars(benchmark::State& state) {
   PrepareStreetCity();
-  RenderFrame();  // leaves the camera's matrices and the scene state
+  RenderFrame(CityFade());  // leaves the camera's matrices and the scene state
   for (auto _ : state) {
     DrawLights();
     DrawCars();
@@ -91,7 +92,7 @@ void BM_StreetFrame(benchmark::State& state) {
     ClearLights();
   }
   for (auto _ : state) {
-    RenderFrame();
+    RenderFrame(CityFade());
     glFinish();
   }
   state.counters["cars"] = CarCount();

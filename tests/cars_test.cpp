@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/visibility.h"
 #include "city/city_grid.h"
+#include "decorations/lights.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
-#include "city/city_cycle.h"
 #include "platform/gl.h"
 #include "render/frame.h"
-#include "display/gl_context.h"
 #include "render/sky.h"
-#include "render/visibility.h"
+#include "render/street_drawing.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "street_test_support.h"
 #include "support/test_support.h"
 
@@ -642,7 +643,7 @@ bool WhiteLamp(const uint8_t* p) { return p[0] > 120 && p[1] > 120 && p[2] > 80;
 bool RedLamp(const uint8_t* p) { return p[0] > 40 && p[1] < p[0] * 0.6 && p[2] < p[0] * 0.25; }
 
 Image Frame() {
-  RenderFrame();
+  RenderFrame(CityFade());
   return ReadScreen(0, 0, GetWindowWidth(), GetWindowHeight());
 }
 

@@ -9,14 +9,15 @@
 
 #include "buildings/building.h"
 #include "buildings/palette.h"
-#include "city/city_cycle.h"
 #include "city/city_grid.h"
 #include "city/lots.h"
 #include "decorations/decoration.h"
+#include "decorations/lights.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "decorations/lights.h"
+#include "shell/city_cycle.h"
 #include "support/test_support.h"
+#include "textures/sky_textures.h"
 #include "textures/texture_bank.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "city/city_cycle.h"
 #include "city/city_grid.h"
+#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
-#include "display/gl_context.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "textures/texture_bank.h"
 
 namespace {

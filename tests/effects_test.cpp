@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "city/city_grid.h"
-#include "platform/gl.h"
 #include "display/gl_context.h"
+#include "platform/gl.h"
 #include "render/overlay.h"
 #include "screen_test_support.h"
+#include "shell/city_cycle.h"
+#include "textures/sky_textures.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ Image OverlayOver(float grey, int type) {
   glClearColor(grey, grey, grey, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
-  DrawOverlay(type);
+  DrawOverlay(type, CityFade());
   return ReadWindow();
 }
 

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/visibility.h"
 #include "geometry/entity.h"
-#include "platform/gl.h"
 #include "hosts/headless/headless.h"
-#include "render/visibility.h"
+#include "platform/gl.h"
+#include "render/entity_drawing.h"
 #include "shell/settings.h"
 #include "textures/texture_bank.h"
 

@@ -6,15 +6,15 @@
 #include <functional>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
-#include "geometry/entity.h"
-#include "platform/gl.h"
-#include "hosts/headless/headless.h"
-#include "render/frame.h"
+#include "camera/visibility.h"
 #include "display/gl_context.h"
+#include "geometry/entity.h"
+#include "hosts/headless/headless.h"
+#include "platform/gl.h"
+#include "render/frame.h"
 #include "render/overlay.h"
-#include "render/visibility.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
@@ -100,7 +100,7 @@ class FrameTest : public testing::Test {
     ApplyLook(settings);
     SetCameraPose(Vector3(512, 70, 1000), Vector3(8, 0, 0));
     UpdateVisibility();
-    RenderFrame();
+    RenderFrame(CityFade());
     return ReadWindow();
   }
 };
@@ -145,7 +145,7 @@ TEST_F(FrameTest, RebuildShowsNoCityWhileLoadingAndKeepsLetterboxBarsBlack) {
       withCounter.showFps = true;
       ApplyLook(withCounter);
       ToggleHelp();
-      RenderFrame();
+      RenderFrame(CityFade());
       Image again = ReadWindow();
       ToggleHelp();
       ApplyLook(letterbox);

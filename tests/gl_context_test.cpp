@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gl.h"
+#include "display/gl_context.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
+#include "platform/gl.h"
 #include "render/frame.h"
-#include "display/gl_context.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "support/test_support.h"

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/visibility.h"
+#include "decorations/lights.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
-#include "display/gl_context.h"
 #include "render/frame.h"
-#include "render/visibility.h"
-#include "decorations/lights.h"
+#include "render/street_drawing.h"
 #include "street_test_support.h"
 
 namespace {

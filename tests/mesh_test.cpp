@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "display/gl_context.h"
 #include "geometry/mesh.h"
 #include "platform/gl.h"
-#include "display/gl_context.h"
 #include "support/test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundations/random.h"
+#include "hosts/headless/headless.h"
 #include "painted_texture.h"
 #include "platform/gl.h"
-#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "support/test_support.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "display/gl_context.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
-#include "display/gl_context.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gl.h"
-#include "display/gl_context.h"
-#include "screen_test_support.h"
-#include "street/cars.h"
 #include "decorations/lights.h"
+#include "display/gl_context.h"
+#include "platform/gl.h"
+#include "screen_test_support.h"
+#include "shell/city_cycle.h"
+#include "street/cars.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ class LoadingScreen : public testing::Test {
   }
 
   static Image LoadingFrame() {
-    RenderFrame();
+    RenderFrame(CityFade());
     return ReadWindow();
   }
 };

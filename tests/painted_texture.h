@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "hosts/headless/headless.h"
 #include "display/gl_context.h"
+#include "hosts/headless/headless.h"
 #include "shell/app.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"

@@ -19,20 +19,20 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
+#include "camera/visibility.h"
+#include "decorations/lights.h"
+#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
-#include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
+#include "platform/gl.h"
 #include "render/effects.h"
 #include "render/frame.h"
-#include "display/gl_context.h"
 #include "render/overlay.h"
-#include "render/visibility.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
-#include "decorations/lights.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 
@@ -312,7 +312,7 @@ TEST_F(RunningSaver, EffectValuesNoKeyReachesDrawThePlainCity) {
   // Only 1 … 7 select an effect; any other value, however it got into the
   // file, shows the city as effect 0 does and captures nothing.
   SetDisplaySettings(DisplaySettings{});
-  RenderFrame();
+  RenderFrame(CityFade());
   Image plain = ReadFramebuffer(0, 0, SmallWidth, SmallHeight);
   SaveImage(plain, "robustness_effect_0");
   int lit = 0;
@@ -329,7 +329,7 @@ TEST_F(RunningSaver, EffectValuesNoKeyReachesDrawThePlainCity) {
     LoadDisplaySettings();
     ASSERT_EQ(CurrentDisplaySettings().effect, c.loaded) << c.stored;
     EXPECT_FALSE(EffectUsesCapture()) << c.stored;
-    RenderFrame();
+    RenderFrame(CityFade());
     Image frame = ReadFramebuffer(0, 0, SmallWidth, SmallHeight);
     EXPECT_TRUE(frame.rgba == plain.rgba) << "Effect=" << c.stored;
     for (const std::string& e : TakeGlErrors(std::string("with Effect=") + c.stored)) errors.push_back(e);

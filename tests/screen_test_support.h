@@ -10,13 +10,14 @@
 #include <string>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
+#include "camera/visibility.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
+#include "render/bloom.h"
 #include "render/effects.h"
 #include "render/frame.h"
-#include "render/visibility.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
@@ -73,10 +74,10 @@ inline Image FrameFromSouth(const DisplaySettings& settings) {
   SetDisplaySettings(settings);
   SetCameraPose(Vector3(512, 70, 1000), Vector3(8, 0, 0));
   UpdateVisibility();
-  RenderFrame();
+  RenderFrame(CityFade());
   if (EffectUsesCapture()) {
-    TextureBankTick();
-    RenderFrame();
+    RefreshBloom();
+    RenderFrame(CityFade());
   }
   return ReadWindow();
 }

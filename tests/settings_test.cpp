@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_text.h"
 #include "hosts/posix/settings_file.h"
+#include "platform/ini_text.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "support/test_support.h"

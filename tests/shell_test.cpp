@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "city/city_cycle.h"
-#include "platform/gl.h"
+#include "display/gl_context.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
-#include "display/gl_context.h"
+#include "platform/gl.h"
 #include "render/overlay.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 

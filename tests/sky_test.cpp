@@ -9,15 +9,16 @@
 #include <string>
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
 #include "city/city_grid.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "painted_texture.h"
 #include "hosts/headless/headless.h"
+#include "painted_texture.h"
 #include "render/frame.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
+#include "textures/sky_textures.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ Image SkyFrame(Pose pose) {
   float heading = pose.yaw * DegreesToRadians;
   SetCameraPose(Vector3(512 + 800 * std::sin(heading), pose.height, 512 - 800 * std::cos(heading)),
                 Vector3(pose.pitch, pose.yaw, 0));
-  RenderFrame();
+  RenderFrame(CityFade());
   return ReadFramebuffer(0, 0, WindowWidth, WindowHeight);
 }
 

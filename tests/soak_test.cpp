@@ -27,17 +27,17 @@
 #include <string>
 #include <vector>
 
-#include "city/city_cycle.h"
+#include "decorations/lights.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
-#include "platform/gl.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
+#include "platform/gl.h"
 #include "render/effects.h"
 #include "shell/app.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 // Blocks from operator new not yet deleted: everything the system allocates

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/visibility.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "platform/gl.h"
 #include "hosts/headless/headless.h"
-#include "display/gl_context.h"
-#include "render/visibility.h"
+#include "platform/gl.h"
+#include "render/bloom.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
@@ -276,7 +277,7 @@ TEST_F(TextureBankTest, BloomStartsOpaqueBlackAndTransparentCanvasesClearToZeroA
   ExpectUniform(TextureLookup(Bloom), 0, 0, 0, 0);
 }
 
-TEST_F(TextureBankTest, ReadyBankRefreshesBloomOnlyForCaptureEffects) {
+TEST_F(TextureBankTest, BloomIsRefreshedOnlyForCaptureEffects) {
   TickUntilReady();
   TextureEntry& bloom = *FindTextureEntry(Bloom);
   std::vector<uint8_t> white(static_cast<size_t>(bloom.builtSize) * bloom.builtSize * 4, 255);
@@ -286,13 +287,16 @@ TEST_F(TextureBankTest, ReadyBankRefreshesBloomOnlyForCaptureEffects) {
 
   for (int effect : {0, 4, 5, 6}) {
     SetEffect(effect);
-    TextureBankTick();
+    RefreshBloom();
     ExpectUniform(bloom.glName, 255, 255, 255, 255);
   }
-  std::vector<int> before = BuiltKinds();
-  // With the glow on, every tick captures the (empty) scene over it.
+  // A ready bank paints nothing, whatever the effect: the capture is the frame's.
   SetEffect(1);
   TextureBankTick();
+  ExpectUniform(bloom.glName, 255, 255, 255, 255);
+  std::vector<int> before = BuiltKinds();
+  // With the glow on, every refresh captures the (empty) scene over it.
+  RefreshBloom();
   ExpectUniform(bloom.glName, 0, 0, 0, 0);
   EXPECT_EQ(BuiltKinds(), before);
   EXPECT_EQ(TexParameter(bloom.glName, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
@@ -312,7 +316,7 @@ TEST_F(TextureBankTest, BloomFollowsTheRenderAreaWhenTheWindowIsResized) {
   // the last image stays).
   for (const Case& c : {Case{300, 200, 128}, Case{1280, 720, 512}, Case{0, 0, 512}}) {
     HeadlessSetWindowSize(c.width, c.height);
-    TextureBankTick();
+    RefreshBloom();
     EXPECT_EQ(bloom.builtSize, c.size) << c.width << " x " << c.height;
     EXPECT_EQ(LevelWidth(bloom.glName, 0), c.size) << c.width << " x " << c.height;
     EXPECT_EQ(LevelWidth(bloom.glName, 1), c.size / 2) << "mipmaps of another size";
@@ -361,7 +365,7 @@ TEST_F(TextureBankTest, CaptureRendersTheCityIntoBloom) {
   glLoadIdentity();
   glFogi(GL_FOG_MODE, GL_LINEAR);
   SetEffect(1);
-  TextureBankTick();
+  RefreshBloom();
 
   const TextureEntry& bloom = *FindTextureEntry(Bloom);
   Image image = ReadTexture(bloom.glName);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "render/visibility.h"
+#include "camera/visibility.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "display/gl_context.h"
 #include "support/test_support.h"
 #include "textures/texture_bank.h"
 #include "textures/window_textures.h"

@@ -20,13 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "city/city_cycle.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
-#include "render/frame.h"
 #include "shell/app.h"
-#include "shell/settings.h"
-#include "textures/texture_bank.h"
 
 namespace {
 
@@ -179,30 +175,25 @@ int main(int argc, char** argv) {
   HeadlessSetCalendarTime(options.startTime);
   if (!HeadlessInit(options.width, options.height)) return 1;
   AppStartUp();
-  SetDisplaySettings(options.display);
+  AppUseLook(options.display);
   HeadlessSetWindowSize(options.width, options.height);  // the size message after creation
 
-  DisplaySettings withoutCapture = options.display;
-  withoutCapture.effect = 0;
   const uint64_t lastTick = kept.rbegin()->first;
   for (uint64_t tick = 1; tick <= lastTick; ++tick) {
     uint64_t elapsed = tick * TickMilliseconds;
     HeadlessSetTickCount(StartTickCount + static_cast<uint32_t>(elapsed));
     HeadlessSetCalendarTime(options.startTime + static_cast<int64_t>(elapsed / 1000));
 
-    // The Bloom capture only feeds the frame of its own tick, so ticks whose
-    // frame is not kept run without an effect that asks for it.
-    auto keptHere = kept.find(tick);
-    if (keptHere == kept.end()) SetDisplaySettings(withoutCapture);
-    AppTickWithoutFrame();
-    SetDisplaySettings(options.display);
-
     // A frame is drawn when it is kept, and also when the next tick depends on
     // the GL state it leaves: a kept frame's Bloom capture uses the previous
     // frame's camera matrices, and texture painting expects the scene state.
-    bool nextPaints = !TextureBankReady() || BuildPending();
-    if (keptHere != kept.end() || kept.count(tick + 1) != 0 || nextPaints) RenderFrame();
-    if (keptHere == kept.end()) continue;
+    auto keptHere = kept.find(tick);
+    if (keptHere == kept.end()) {
+      AppTickWithoutFrame();
+      if (kept.count(tick + 1) != 0 || AppNextTickPaints()) AppDrawFrame();
+      continue;
+    }
+    AppTick();
     for (const std::string& path : keptHere->second) {
       if (!SaveFrame(path, options.width, options.height)) {
         std::fprintf(stderr, "lumenvale-capture: cannot write '%s'\n", path.c_str());

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "buildings/building.h"
-#include "city/city_cycle.h"
 #include "city/city_grid.h"
 #include "decorations/decoration.h"
+#include "decorations/lights.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
-#include "decorations/lights.h"
+#include "shell/city_cycle.h"
+#include "textures/sky_textures.h"
 #include "textures/texture_bank.h"
 
 namespace {

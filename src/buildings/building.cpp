@@ -1,8 +1,8 @@
 #include "buildings/building.h"
 
 #include "buildings/block_styles.h"
-#include "buildings/tower_styles.h"
 #include "buildings/palette.h"
+#include "buildings/tower_styles.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "textures/texture_bank.h"

@@ -2,8 +2,8 @@
 
 #include "buildings/geometry_ops.h"
 #include "decorations/decoration.h"
-#include "foundations/random.h"
 #include "decorations/lights.h"
+#include "foundations/random.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "city/lots.h"
 #include "decorations/decoration.h"
 #include "foundations/random.h"
+#include "textures/sky_textures.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr float StripReach = 2.5f;  // how far a strip reaches out toward the la
 
 uint8_t grid[GridSize * GridSize];
 BoundingBox downtownBox = BoxClear();
-ColorRgba horizonColor;
 
 // Wide enough for the last cell of any int rectangle.
 int ClampToGrid(long long v) {
@@ -184,8 +184,8 @@ void ClearCityGrid() { std::memset(grid, 0, sizeof grid); }
 void GenerateCity() {
   int saturationStep = static_cast<int>(RandomBelow(10));
   int hueEntry = static_cast<int>(RandomBelow(PaletteSize));
-  horizonColor = ColorFromHsl(BuildingPalette(hueEntry).x,
-                              0.5f + 0.05f * static_cast<float>(saturationStep), 0.75f);
+  SetHorizonColor(ColorFromHsl(BuildingPalette(hueEntry).x,
+                               0.5f + 0.05f * static_cast<float>(saturationStep), 0.75f));
   ClearCityGrid();
   DowntownEdges rows = LayAxisRoads(true);
   DowntownEdges columns = LayAxisRoads(false);
@@ -201,6 +201,5 @@ BoundingBox DowntownBox() { return downtownBox; }
 
 void SetDowntownBox(BoundingBox box) { downtownBox = box; }
 
-ColorRgba HorizonColor() { return horizonColor; }
 
 const uint8_t* CityGridCells() { return grid; }

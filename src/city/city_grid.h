@@ -36,7 +36,6 @@ void GenerateCity();
 
 BoundingBox DowntownBox();
 void SetDowntownBox(BoundingBox box);
-ColorRgba HorizonColor();
 
 // The raw grid, cell (x, z) at x × 1024 + z.
 const uint8_t* CityGridCells();

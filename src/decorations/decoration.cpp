@@ -1,7 +1,7 @@
 #include "decorations/decoration.h"
 
-#include "platform/gl.h"
 #include "decorations/lights.h"
+#include "platform/gl.h"
 #include "textures/texture_bank.h"
 
 namespace {

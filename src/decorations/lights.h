@@ -1,7 +1,10 @@
-// Point lights drawn as camera-facing glows, some blinking.
+// Point lights on the buildings and decorations, drawn as camera-facing
+// glows; some blink.
 #pragma once
 
 #include "foundations/vector_math.h"
+
+constexpr int LightMaxSize = 4;  // sizes are 0 … LightMaxSize
 
 struct Light {
   Vector3 position;
@@ -21,7 +24,3 @@ void ClearLights();
 int LightCount();
 // The newest light; follow next for the rest.
 const Light* FirstLight();
-void DrawLights();
-// Whole degrees of the wrapped camera yaw, 0 … 359 (a wrapped 360 is 0): the
-// row of the offset table that faces the lights toward the camera.
-int YawIndex(float yaw);

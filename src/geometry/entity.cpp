@@ -7,8 +7,6 @@
 #include "foundations/world.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/visibility.h"
-#include "display/display_settings.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -85,14 +83,6 @@ void CompileNextBlock() {
   ++blocksCompiled;
 }
 
-// Plays one of the four lists of every visible block. A block not yet
-// recorded since start-up has no list (name 0, which GL rejects).
-void CallVisibleBlocks(unsigned BlockLists::*which) {
-  for (int x = 0; x < BlockCount; ++x)
-    for (int z = 0; z < BlockCount; ++z)
-      if (IsBlockVisible(x, z) && blocks[x][z].*which != 0) glCallList(blocks[x][z].*which);
-}
-
 void EmptyList(unsigned name) {
   if (name == 0) return;
   glNewList(name, GL_COMPILE);
@@ -141,27 +131,6 @@ void EntityTick() {
   while (!compileDone && PlatformTickCount() - start < RecordBudgetMs) CompileNextBlock();
 }
 
-void EntityDraw() {
-  GLint polygonMode[2] = {GL_FILL, GL_FILL};
-  glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-  bool lines = polygonMode[0] != GL_FILL;
-  if (IsFlat()) glDisable(GL_TEXTURE_2D);
-
-  CallVisibleBlocks(&BlockLists::textured);
-
-  // Flat geometry is black in the filled view and in each entity's own colour
-  // when drawn as lines.
-  // Opaque black; alpha stated because Mesa's glColor3f can keep a stale one.
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glColor4f(0, 0, 0, 1);
-  CallVisibleBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat);
-
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glColor4f(0, 0, 0, 1);
-  glEnable(GL_BLEND);
-  CallVisibleBlocks(&BlockLists::blended);
-}
-
 void EntityClear() {
   for (Entity* entity : entities) delete entity;
   entities.clear();
@@ -201,7 +170,7 @@ Entity* EntityAt(int index) {
   return entities[index];
 }
 
-BlockLists EntityBlockLists(int bx, int bz) {
-  if (!BlockInGrid(bx, bz)) return BlockLists{};
-  return blocks[bx][bz];
+const BlockLists& EntityBlockLists(int bx, int bz) {
+  static const BlockLists none;
+  return BlockInGrid(bx, bz) ? blocks[bx][bz] : none;
 }

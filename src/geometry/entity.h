@@ -1,6 +1,6 @@
-// Entities: every building and decoration. The registry owns them and draws
-// the city through four display lists per ground block, recorded a few blocks
-// per tick once the textures are ready.
+// Entities: every building and decoration. The registry owns them and records
+// the city into four display lists per ground block, a few blocks per tick
+// once the textures are ready; the frame plays the lists back.
 #pragma once
 
 #include "foundations/vector_math.h"
@@ -26,7 +26,6 @@ class Entity {
 int CompareEntities(Entity* a, Entity* b);
 
 void EntityTick();
-void EntityDraw();
 void EntityClear();
 int EntityCount();
 int EntityPolygonCount();
@@ -37,11 +36,11 @@ bool EntitiesReady();
 Entity* EntityAt(int index);
 
 // The four display lists of a ground block; a name is 0 until the block is
-// first recorded (tools and tests).
+// first recorded. A block outside the grid has none.
 struct BlockLists {
   unsigned textured = 0;
   unsigned flat = 0;
   unsigned flatColour = 0;
   unsigned blended = 0;
 };
-BlockLists EntityBlockLists(int bx, int bz);
+const BlockLists& EntityBlockLists(int bx, int bz);

@@ -1,11 +1,11 @@
 #include "render/effects.h"
 
-#include "city/city_grid.h"
+#include "display/display_settings.h"
+#include "display/gl_context.h"
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "display/gl_context.h"
-#include "display/display_settings.h"
+#include "textures/sky_textures.h"
 #include "textures/texture_bank.h"
 
 namespace {

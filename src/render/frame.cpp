@@ -1,15 +1,15 @@
 #include "render/frame.h"
 
 #include "camera/camera.h"
+#include "display/display_settings.h"
+#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "display/gl_context.h"
+#include "render/entity_drawing.h"
 #include "render/overlay.h"
 #include "render/sky.h"
-#include "display/display_settings.h"
-#include "street/cars.h"
-#include "decorations/lights.h"
+#include "render/street_drawing.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -80,7 +80,7 @@ void SetSurfaceBlending(int effect, Vector3 camera) {
 
 }  // namespace
 
-void RenderFrame() {
+void RenderFrame(float cityFade) {
   UpdateFps();
   const DisplaySettings& settings = CurrentDisplaySettings();
   ClearWindow(settings);
@@ -91,7 +91,7 @@ void RenderFrame() {
   }
 
   if (TextureBankReady() && !EntitiesReady()) {
-    DrawOverlay(0);  // the loading screen
+    DrawOverlay(0, cityFade);  // the loading screen
     PlatformPresent();
     return;
   }
@@ -120,7 +120,7 @@ void RenderFrame() {
     EntityDraw();
   }
 
-  DrawOverlay(settings.effect);
+  DrawOverlay(settings.effect, cityFade);
   if (settings.showFps) DrawFrameCounter();
   if (HelpShown()) DrawHelp();
   PlatformPresent();

@@ -2,4 +2,6 @@
 // wireframe pass and overlays, then the present.
 #pragma once
 
-void RenderFrame();
+// cityFade darkens the frame: 0 shows the city, 1 hides it (the build-and-fade
+// cycle's value).
+void RenderFrame(float cityFade);

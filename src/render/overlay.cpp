@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
-#include "city/city_cycle.h"
+#include "decorations/lights.h"
+#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/effects.h"
-#include "display/gl_context.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -56,8 +55,7 @@ void UpdateFps() {
   }
 }
 
-void DrawOverlay(int type) {
-  float fade = CityFade();
+void DrawOverlay(int type, float fade) {
   if (!TextureBankReady()) return;
   const int w = RenderWidth();
   const int h = RenderHeight();

@@ -4,7 +4,9 @@
 
 // Counts one frame; takes the shown value once a second.
 void UpdateFps();
-void DrawOverlay(int type);
+// The effect quads of type, the fade at fade (0 … 1) and, while the blocks are
+// being recorded, the loading screen.
+void DrawOverlay(int type, float fade);
 void DrawProgressRing(float cx, float cy, float r, float alpha, float progress);
 // The frame counter line (HUD line 1).
 void DrawFrameCounter();

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "camera/camera.h"
-#include "platform/gl.h"
 #include "display/display_settings.h"
+#include "platform/gl.h"
 #include "textures/texture_bank.h"
 
 namespace {

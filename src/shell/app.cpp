@@ -1,14 +1,16 @@
 #include "shell/app.h"
 
 #include "camera/camera.h"
-#include "city/city_cycle.h"
+#include "camera/visibility.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
+#include "render/bloom.h"
 #include "render/frame.h"
-#include "display/gl_context.h"
 #include "render/overlay.h"
-#include "render/visibility.h"
+#include "render/sky.h"
+#include "shell/city_cycle.h"
 #include "shell/settings.h"
 #include "street/cars.h"
 #include "textures/texture_bank.h"
@@ -28,6 +30,22 @@ void CenterCursor() {
   PlatformSetCursorPos(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
 }
 
+// The update half of a tick. The glow effects' capture of the lit scene is
+// made here, before visibility and cars move on, for the frame that follows;
+// a tick without a frame leaves it out.
+void UpdateTick(bool frameFollows) {
+  CameraUpdate();
+  EntityTick();
+  CityTick();
+  if (!TextureBankReady()) {
+    TextureBankTick();
+  } else if (frameFollows) {
+    RefreshBloom();
+  }
+  UpdateVisibility();
+  UpdateCars();
+}
+
 void RestoreCursor() {
   PlatformHideCursor();
   skipNextMove = true;
@@ -42,6 +60,7 @@ void AppStartUp() {
   AppStartGraphics();
   CreateTextureBank();
   CityInit();
+  BuildSky();
 }
 
 void AppStartGraphics() {
@@ -51,18 +70,15 @@ void AppStartGraphics() {
 }
 
 void AppTick() {
-  AppTickWithoutFrame();
-  RenderFrame();
+  UpdateTick(true);
+  AppDrawFrame();
 }
 
-void AppTickWithoutFrame() {
-  CameraUpdate();
-  EntityTick();
-  CityTick();
-  TextureBankTick();
-  UpdateVisibility();
-  UpdateCars();
-}
+void AppTickWithoutFrame() { UpdateTick(false); }
+
+void AppDrawFrame() { RenderFrame(CityFade()); }
+
+bool AppNextTickPaints() { return !TextureBankReady() || BuildPending(); }
 
 void AppWindowMoved(int clientWidth, int clientHeight) {
   SetWindowSize(clientWidth, clientHeight);

@@ -27,8 +27,15 @@ void AppStartUp();
 void AppStartGraphics();
 // One tick: camera, entities, city, textures, visibility, cars, frame.
 void AppTick();
-// The same tick without its frame, for tools that keep only some frames.
+// The same tick without its frame (and without the capture that only feeds
+// the frame), for tools that keep only some frames.
 void AppTickWithoutFrame();
+// The frame of the tick just run without one, drawn only for the GL state it
+// leaves (its effect shows the last capture).
+void AppDrawFrame();
+// True when the next tick paints textures, which start from the GL state a
+// frame leaves: a tool that skips frames draws the one before.
+bool AppNextTickPaints();
 
 // The window moved; clientWidth/Height is the client rectangle's size.
 void AppWindowMoved(int clientWidth, int clientHeight);

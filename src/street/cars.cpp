@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "camera/camera.h"
+#include "camera/visibility.h"
 #include "city/city_grid.h"
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
-#include "platform/gl.h"
 #include "platform/platform.h"
-#include "display/gl_context.h"
-#include "render/visibility.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -23,7 +22,6 @@ constexpr float RoadHigh = RoadNetworkEnd;
 constexpr int MaxBlockedUpdates = 230;
 constexpr float LaneStep = 0.61f;
 constexpr float CarHeight = 0.1f;
-constexpr float QuadHalfWidth = 3;
 
 const Vector3 DirectionVectors[4] = {Vector3(0, 0, -1), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(-1, 0, 0)};
 
@@ -33,20 +31,7 @@ uint32_t nextUpdate = 0;
 // Active cars registered per city cell, indexed like the city grid.
 uint8_t carGrid[GridSize * GridSize];
 
-// Half the width of a car's quad, per whole degree of heading.
-float carOffsets[360][2];
-bool offsetsReady = false;
-
 uint8_t& GridCell(int x, int z) { return carGrid[x * GridSize + z]; }
-
-void ComputeCarOffsets() {
-  for (int a = 0; a < 360; ++a) {
-    float radians = static_cast<float>(a) * DegreesToRadians;
-    carOffsets[a][0] = QuadHalfWidth * std::cos(radians);
-    carOffsets[a][1] = QuadHalfWidth * std::sin(radians);
-  }
-  offsetsReady = true;
-}
 
 // The last direction flag present wins: −z, then +x, then +z, then −x.
 int LaneDirection(uint8_t flags) {
@@ -81,33 +66,6 @@ bool TrySpawn(Car& car) {
 void Retire(Car& car) {
   car.active = false;
   --carsOnRoad;
-}
-
-void DrawCar(const Car& car) {
-  if (!car.active || !IsPointVisible(car.smoothPosition)) return;
-  float top;
-  if (car.towardCamera) {
-    glColor3f(1, 1, 0.8f);
-    top = 3;
-  } else {
-    glColor3f(0.5f, 0.2f, 0);
-    top = 0;
-  }
-  int heading = static_cast<int>(
-      MathAngle(car.position.x, car.position.z, car.smoothPosition.x, car.smoothPosition.z));
-  int across = (360 - heading) % 360;
-  float dx = carOffsets[across][0];
-  float dz = carOffsets[across][1];
-  float cx = car.smoothPosition.x + 0.5f;
-  float cz = car.smoothPosition.z + 0.5f;
-  glTexCoord2f(0, 0);
-  glVertex3f(cx + dx, -3, cz + dz);
-  glTexCoord2f(1, 0);
-  glVertex3f(cx - dx, -3, cz - dz);
-  glTexCoord2f(1, 1);
-  glVertex3f(cx - dx, top, cz - dz);
-  glTexCoord2f(0, 1);
-  glVertex3f(cx + dx, top, cz + dz);
 }
 
 }  // namespace
@@ -195,19 +153,6 @@ void UpdateCar(Car& car) {
   }
   car.smoothPosition = (car.smoothPosition + car.position) / 2;
   ++GridCell(car.cellX, car.cellZ);
-}
-
-void DrawCars() {
-  if (!offsetsReady) ComputeCarOffsets();
-  glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Headlights));
-  glBegin(GL_QUADS);
-  for (const Car* car = firstCar; car; car = car->next) DrawCar(*car);
-  glEnd();
-  glDepthMask(GL_TRUE);
 }
 
 Car* FirstCar() { return firstCar; }

@@ -31,7 +31,6 @@ void UpdateCar(Car& car);
 // lane drives, with a fresh cruising speed; the spawn of UpdateCar once it has
 // found a free visible lane cell.
 void PlaceCar(Car& car, int cellX, int cellZ);
-void DrawCars();
 // The newest car; follow next for the rest.
 Car* FirstCar();
 // Cars registered in cell (x, z).

@@ -1,8 +1,8 @@
 #include "textures/sign_textures.h"
 
+#include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
-#include "display/gl_context.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "textures/sky_textures.h"
 
-#include "city/city_grid.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "textures/window_textures.h"
@@ -13,6 +12,8 @@ constexpr int SkylinePitch = 5;
 constexpr int CloudBottomMargin = 30;
 // ... up to this row.
 constexpr int CloudTopRow = 6;
+
+ColorRgba horizonColor;
 
 // The widest layer of a cloud, the one nearest the horizon, catches a tenth
 // of the horizon colour; the others are black.
@@ -28,6 +29,9 @@ void TexturedVertex(float s, float t, int x, int y) {
 }
 
 }  // namespace
+
+void SetHorizonColor(ColorRgba color) { horizonColor = color; }
+ColorRgba HorizonColor() { return horizonColor; }
 
 void PaintSkyBackdrop(const TextureEntry& entry) {
   const int size = entry.builtSize;

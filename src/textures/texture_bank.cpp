@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry/entity.h"
+#include "display/gl_context.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
-#include "render/effects.h"
-#include "display/gl_context.h"
-#include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/sign_textures.h"
 #include "textures/sky_textures.h"
 #include "textures/sprite_textures.h"
@@ -47,15 +43,6 @@ TextureEntry* bank = nullptr;
 bool ready = false;
 
 constexpr int WindowKindCount = WindowsLow - WindowsPlain + 1;
-
-// The canvas is the lower-left square of the back buffer, so it must fit in
-// the render area; the off-screen canvas keeps the same rule, so the images
-// are the same.
-int FittedSize(const TextureEntry& entry) {
-  int size = entry.requestedSize;
-  while (size > TextureImageSize()) size /= 2;
-  return size;
-}
 
 void SetSizes(TextureEntry& entry, int size) {
   entry.builtSize = size;
@@ -192,6 +179,15 @@ void CreateTextureBank() {
   }
 }
 
+// The canvas is the lower-left square of the back buffer, so it must fit in
+// the render area; the off-screen canvas keeps the same rule, so the images
+// are the same.
+int FittedTextureSize(const TextureEntry& entry) {
+  int size = entry.requestedSize;
+  while (size > TextureImageSize()) size /= 2;
+  return size;
+}
+
 TextureEntry* FirstTextureEntry() { return bank; }
 
 TextureEntry* FindTextureEntry(int kind) {
@@ -219,10 +215,7 @@ void ResetTextureBank() {
 bool TextureBankReady() { return ready; }
 
 void TextureBankTick() {
-  if (ready) {
-    if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(Bloom));
-    return;
-  }
+  if (ready) return;
   // A window without area (minimized) has no canvas: painting waits until it
   // has room again rather than leaving empty textures for the next city.
   if (TextureImageSize() < 1) return;
@@ -236,7 +229,7 @@ void TextureBankTick() {
 }
 
 void BuildTexture(TextureEntry& entry) {
-  int size = FittedSize(entry);
+  int size = FittedTextureSize(entry);
   SetSizes(entry, size);
   GLint windowFramebuffer = 0;
   bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
@@ -296,39 +289,4 @@ void BuildTexture(TextureEntry& entry) {
 
   ResizeView();
   entry.built = true;
-}
-
-void CaptureBloom(TextureEntry& entry) {
-  // The capture square must lie inside the render area: once the window has
-  // been resized, the texture is first rebuilt (black) at the size a build
-  // would give it now. A window without area has nothing to capture.
-  if (TextureImageSize() < 1) return;
-  if (FittedSize(entry) != entry.builtSize) BuildTexture(entry);
-  int size = entry.builtSize;
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glViewport(0, 0, size, size);
-
-  glCullFace(GL_BACK);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_TRUE);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_FOG);
-  glFogf(GL_FOG_START, 0.5f * FogDistance());
-  glFogf(GL_FOG_END, FogDistance());
-
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_TEXTURE_2D);
-
-  // The last frame's camera and perspective: the whole view squeezed into the
-  // square; the effects stretch it back over the screen.
-  EntityDraw();
-  DrawCars();
-  DrawLights();
-
-  glBindTexture(GL_TEXTURE_2D, entry.glName);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
 }

@@ -1,5 +1,6 @@
 // The bank of run-time painted textures: one entry per kind, painted one per
-// tick into the back buffer and copied out, handed out by kind.
+// tick into the back buffer and copied out, handed out by kind. One kind,
+// Bloom, is no painting: the frame refreshes it with a capture of the scene.
 #pragma once
 
 enum TextureKind {
@@ -46,7 +47,9 @@ void ResetTextureBank();
 bool TextureBankReady();
 void TextureBankTick();
 void BuildTexture(TextureEntry& entry);
-void CaptureBloom(TextureEntry& entry);
+// The edge the entry is built with in the current render area: its requested
+// size halved until it fits.
+int FittedTextureSize(const TextureEntry& entry);
 
 // The bank's entries in bank order (build order); nullptr before creation.
 TextureEntry* FirstTextureEntry();

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/posix/settings_file.h"
 #include "platform/ini_text.h"
 #include "platform/platform.h"
-#include "hosts/posix/settings_file.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "decorations/decoration.h"
+#include "decorations/lights.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
-#include "decorations/lights.h"
 
 // The first seed after which the generator's values satisfy `wanted` (which
 // draws them); a test reseeds with it so the generator under test sees the

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/gl.h"
 #include "hosts/headless/headless.h"
+#include "platform/gl.h"
 
 Image ReadFramebuffer(int x, int y, int width, int height) {
   return Image{width, height, HeadlessReadPixels(x, y, width, height)};

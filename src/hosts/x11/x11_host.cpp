@@ -15,9 +15,9 @@
 #include <ctime>
 #include <string>
 
-#include "platform/platform.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
+#include "platform/platform.h"
 #include "shell/app.h"
 
 namespace {

@@ -1,14 +1,13 @@
-#include "city/city_cycle.h"
+#include "shell/city_cycle.h"
 
 #include "city/city_grid.h"
 #include "city/lots.h"
 #include "decorations/decoration.h"
+#include "decorations/lights.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
-#include "render/sky.h"
 #include "street/cars.h"
-#include "decorations/lights.h"
 #include "textures/texture_bank.h"
 
 namespace {
@@ -31,7 +30,6 @@ bool buildShown = false;
 
 void CityInit() {
   for (int i = 0; i < CarPoolSize; ++i) CreateCar();
-  BuildSky();
   RequestRebuild();
   // A fade-out that began at tick 0 is long over by the first tick, which
   // therefore moves straight on to the build.

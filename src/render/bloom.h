@@ -1,0 +1,14 @@
+// The Bloom texture's content: a small render of the lit scene (no sky, fog
+// from half the fog distance) that the glow effects lay over the frame.
+#pragma once
+
+struct TextureEntry;
+
+// Renders the scene with the last frame's camera and projection into the
+// lower-left square of the back buffer and copies it into the entry's level 0.
+// The texture is first rebuilt (black) when the render area no longer fits
+// its size; a window without area captures nothing.
+void CaptureBloom(TextureEntry& entry);
+// Captures the Bloom texture when the effect in force uses it; called with a
+// ready texture bank, before the frame that shows the effect.
+void RefreshBloom();
