@@ -1,4 +1,4 @@
-# The Windows screen saver: lumenvale.scr from the system's objects and the
+# The Windows screen saver: lumenvale.scr from the system's libraries and the
 # win32 host. Statically linked against the compiler's runtime, so it needs
 # nothing beyond the DLLs that every Windows has. Tests, tools and benchmarks
 # stay Linux-only.
@@ -19,6 +19,6 @@ target_include_directories(lumenvale PRIVATE ${WIN32_HOST_DIR}
   $<$<COMPILE_LANGUAGE:RC>:${WIN32_GENERATED_DIR} ${CMAKE_SOURCE_DIR}/data/icons>)
 set_source_files_properties(${WIN32_HOST_DIR}/lumenvale.rc PROPERTIES OBJECT_DEPENDS
   "${WIN32_HOST_DIR}/lumenvale.manifest;${CMAKE_SOURCE_DIR}/data/icons/lumenvale.ico")
-target_link_libraries(lumenvale PRIVATE lumenvale_core glu32 opengl32 gdi32 user32 shell32 comctl32)
+target_link_libraries(lumenvale PRIVATE lumenvale_shell gdi32 user32 shell32 comctl32)
 target_link_options(lumenvale PRIVATE -static -static-libgcc -static-libstdc++
   $<$<CONFIG:Release>:-s>)  # a Release build ships without symbols
