@@ -137,7 +137,7 @@ void WriteLights(FILE* file, const CityFacts& facts) {
 }
 
 // Whether everything written to the stream reached its file (flushing it);
-// errno tells why not.
+// when the flush failed, errno tells why.
 bool AllWritten(FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
 
 }  // namespace
