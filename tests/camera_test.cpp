@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <string>
 
 #include "camera/camera.h"
 #include "city/city_grid.h"
 #include "hosts/headless/headless.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -211,6 +215,100 @@ TEST_F(CameraTest, SweepStaysBelowElevenTurnsWhileTicking) {
   }
   // The first step is capped at 50 ms, the other 99 take 7 ms each.
   EXPECT_NEAR(CameraSweepAngle(), 3959.9f + (50 + 99 * 7) * DegreesPerMillisecond - 3960, 1e-3f);
+}
+
+// The flyby position at tick t taken straight from the tick count, as the
+// flight runs everywhere but just before the wrap.
+Vector3 FlybyAtTick(uint32_t t, bool low) {
+  if (!low) return (FlightPathPoint(t) + FlightPathPoint(t + 4000)) / 2.0f;
+  Vector3 c = (FlightPathPoint(t) + FlightPathPoint(t + 500)) / 2.0f;
+  return Vector3(c.x, c.y / 2.0f, c.z);
+}
+
+struct FlightSteps {
+  float largestMove = 0;  // units between two ticks
+  float largestTurn = 0;  // degrees of yaw or pitch between two ticks
+  int offThePlainLoop = 0;  // ticks outside the last 127040 ms before the wrap away from FlybyAtTick
+};
+
+// Flies from tick `from` for `span` ms in 7 ms ticks.
+FlightSteps Fly(uint32_t from, uint32_t span, bool low) {
+  FlightSteps steps;
+  HeadlessSetTickCount(from);
+  CameraUpdate();
+  for (uint32_t elapsed = 7; elapsed <= span; elapsed += 7) {
+    Vector3 before = GetCameraPosition(), anglesBefore = GetCameraAngles();
+    uint32_t tick = from + elapsed;
+    HeadlessSetTickCount(tick);
+    CameraUpdate();
+    Vector3 p = GetCameraPosition(), angles = GetCameraAngles();
+    Vector3 move = p - before;
+    steps.largestMove = std::max(steps.largestMove, std::sqrt(move.x * move.x + move.y * move.y + move.z * move.z));
+    steps.largestTurn = std::max({steps.largestTurn, std::fabs(MathAngleDifference(angles.y, anglesBefore.y)),
+                                  std::fabs(MathAngleDifference(angles.x, anglesBefore.x))});
+    Vector3 plain = FlybyAtTick(tick, low);
+    bool beforeTheWrap = 0u - tick <= 127040 && tick != 0;
+    if (!beforeTheWrap && (p.x != plain.x || p.y != plain.y || p.z != plain.z)) ++steps.offThePlainLoop;
+  }
+  return steps;
+}
+
+TEST_F(CameraTest, FlybysRunOnSmoothlyAcrossTheTickWrap) {
+  for (bool low : {false, true}) {
+    SCOPED_TRACE(low ? "low flyby" : "flyby");
+    HeadlessSetCalendarTime(ProgrammeStart + (low ? 75 : 0));
+    FlightSteps ordinary = Fly(1000000, 60000, low);  // one loop
+    FlightSteps wrap = Fly(0u - 150000, 180000, low);  // the wrap 150 s in
+    EXPECT_EQ(ordinary.offThePlainLoop, 0);
+    EXPECT_EQ(wrap.offThePlainLoop, 0);
+    EXPECT_GT(ordinary.largestMove, 0.2f);
+    // Before the wrap the loop runs 10 % fast for a while: a 7 ms tick takes
+    // it on by 7 or 8 ms.
+    EXPECT_LE(wrap.largestMove, ordinary.largestMove * 8 / 7 + 0.001f);
+    EXPECT_LE(wrap.largestTurn, ordinary.largestTurn * 8 / 7 + 0.001f);
+    std::printf("%s: largest step %.3f units, %.3f degrees; across the wrap %.3f units, %.3f degrees\n",
+                low ? "low flyby" : "flyby", ordinary.largestMove, ordinary.largestTurn, wrap.largestMove,
+                wrap.largestTurn);
+  }
+}
+
+// Height of the downtown loop at loop time t: legs 0 and 2 climb from 25 to
+// 60, legs 1 and 3 descend, each eased in and out.
+float LoopHeight(uint32_t t) {
+  t %= 60000;
+  float eased = MathEaseInOut(static_cast<float>(t % 15000) * 0.000066666666f);
+  return (t / 15000) % 2 == 0 ? MathInterpolate(25, 60, eased) : MathInterpolate(60, 25, eased);
+}
+
+// In a fresh process, where no city has been built: the downtown box is all
+// zeros and both flybys rise and sink above the corner (0, 0).
+void FlybyBeforeTheFirstBuild() {
+  BoundingBox box = DowntownBox();
+  ChildCheck(box.min.x == 0 && box.min.y == 0 && box.min.z == 0 && box.max.x == 0 && box.max.y == 0 &&
+                 box.max.z == 0,
+             "the downtown box before the first build is all zeros");
+  const uint32_t ticks[] = {120000, 127500, 139000, 151000, 170000, 4000000};
+  for (uint32_t tick : ticks) {
+    for (bool low : {false, true}) {
+      HeadlessSetCalendarTime(ProgrammeStart + (low ? 75 : 0));
+      ResetCamera();  // so that the second update at this tick is not skipped
+      HeadlessSetTickCount(tick);
+      CameraUpdate();
+      Vector3 c = GetCameraPosition();
+      float height = low ? (LoopHeight(tick) + LoopHeight(tick + 500)) / 4
+                         : (LoopHeight(tick) + LoopHeight(tick + 4000)) / 2;
+      std::string where = std::string(low ? "low flyby" : "flyby") + " at tick " + std::to_string(tick) + ": (" +
+                          std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ")";
+      ChildCheck(c.x == 0 && c.z == 0, where + " is not above (0, 0)");
+      ChildCheck(std::fabs(c.y - height) < 1e-3f, where + " is not at height " + std::to_string(height));
+    }
+  }
+  ChildExit();
+}
+
+TEST(CameraBeforeTheFirstBuild, FliesItsHeightProfileAboveTheCornerOfTheWorld) {
+  UseFreshChildProcesses();
+  EXPECT_EXIT(FlybyBeforeTheFirstBuild(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -418,6 +418,38 @@ TEST_F(CarTest, UpdatesWaitForTheCityAndComeEvery50Milliseconds) {
   EXPECT_GT(CarCount(), spawned);
 }
 
+// An update is due 50 ms after the previous one and runs at the first tick at
+// or after that, so with ticks every s ms updates come every ceil(50 / s) × s
+// ms: 56 ms with 7 ms ticks, 64 ms with 16, 50 with 50. Over 10 s of ticks
+// (the first at 0 ms, the last before 10000) that is ceil(10000 / 56) = 179,
+// ceil(10000 / 64) = 157 and 200 updates.
+TEST_F(CarTest, UpdatesComeAtTheFirstTickFiftyMillisecondsAfterTheLast) {
+  // No lanes: every car's spawn fails after its two draws, so an update of
+  // the pool is 2 × 500 draws.
+  PlaceCamera(Vector3(512, 60, 512), 0);
+  struct Case {
+    uint32_t start, tick;
+    int updates;
+  } cases[] = {
+      {1000000, 7, 179},
+      {2000000, 16, 157},
+      {3000000, 50, 200},
+      {0xFFFFE000u, 7, 179},  // the tick count wraps 8192 ms in
+      {0xFFFFF000u, 16, 157},  // wraps 4096 ms in
+  };
+  for (const Case& c : cases) {
+    uint64_t drawsBefore = RandomDrawCount();
+    for (uint32_t elapsed = 0; elapsed < 10000; elapsed += c.tick) {
+      HeadlessSetTickCount(c.start + elapsed);
+      UpdateCars();
+    }
+    uint64_t draws = RandomDrawCount() - drawsBefore;
+    EXPECT_EQ(draws % (2 * CarPoolSize), 0u) << "ticks every " << c.tick << " ms from " << c.start;
+    EXPECT_EQ(draws / (2 * CarPoolSize), static_cast<uint64_t>(c.updates))
+        << "ticks every " << c.tick << " ms from " << c.start;
+  }
+}
+
 namespace {
 
 // The city generated from seed 6 with its lanes; its buildings are dropped
@@ -498,16 +530,18 @@ TEST_F(CarsInTheCity, TwoCarsNeverShareACell) {
   EXPECT_GT(retirements, 500);
 }
 
-TEST_F(CarsInTheCity, SamePositionsWhateverTheTickRate) {
+// Ticks that divide 50 ms give an update every 50 ms, so the same traffic,
+// across the wrap of the tick count too.
+TEST_F(CarsInTheCity, SameTrafficWhenTheTicksDivideFiftyMilliseconds) {
   PlaceCamera(Vector3(400, 80, 380), 135);
   struct Run {
     uint32_t start, tick;
-  } runs[] = {{1000000, 7}, {1000000, 16}, {2000000, 5}, {0xFFFFF000u, 7}};  // the last wraps the tick count
+  } runs[] = {{1000000, 5}, {1000000, 10}, {2000000, 25}, {3000000, 50}, {0xFFFFF000u, 10}};  // the last wraps
   std::vector<CarState> reference;
   for (const Run& run : runs) {
     ResetCars();
     RandomSeed(99);
-    // 5600 ms is a whole number of 7 and 16 ms ticks: 113 updates.
+    // Updates at 0, 50, …, 5600 ms: 113 of them.
     for (uint32_t elapsed = 0; elapsed <= 5600; elapsed += run.tick) {
       HeadlessSetTickCount(run.start + elapsed);
       UpdateCars();

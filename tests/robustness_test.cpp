@@ -396,9 +396,9 @@ int VisibleBlockCount() {
 }
 
 TEST(CameraFarAway, TheVisibleBlocksStaySaneForACameraFarOutsideTheWorldOrLost) {
-  // Before the first build the flyby path runs around an empty downtown box,
-  // 1e15 units out. From that far every block lies in the same direction:
-  // all of them are in view or none, and looking the right way shows all.
+  // A pose set from outside (a test, a tool) can put the camera anywhere.
+  // From 1e15 units out every block lies in the same direction: all of them
+  // are in view or none, and looking the right way shows all.
   const float far = 1e15f;
   const Vector3 positions[] = {Vector3(-far, 60, -far), Vector3(far, 60, far),
                                Vector3(far, 60, -far), Vector3(-far, 60, 512)};

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -31,6 +32,7 @@ constexpr uint32_t TickMilliseconds = 7;  // the saver's timer
 // a while, so the first fade-out is already over (as on a real desktop).
 constexpr uint32_t StartTickCount = 10000000;
 constexpr int64_t DefaultStartTime = 1700000000;
+constexpr int64_t LatestStartTime = 253402300799;  // the last second of the year 9999
 constexpr double LongestRunSeconds = 86400;
 constexpr int LargestEdge = 8192;
 
@@ -120,7 +122,9 @@ Options ParseOptions(int argc, char** argv) {
     } else if (name == "--size") {
       ParseSize(value, options);
     } else if (name == "--start-time") {
-      if (!ParseWhole(value, number) || number < 0) Fail("--start-time wants whole seconds since 1970, not '" + value + "'");
+      if (!ParseWhole(value, number) || number < 0 || number > LatestStartTime)
+        Fail("--start-time wants whole seconds since 1970, 0 to " + std::to_string(LatestStartTime) +
+             ", not '" + value + "'");
       options.startTime = number;
     } else if (name == "--at") {
       ParseTimes(value, options);
@@ -201,6 +205,10 @@ int main(int argc, char** argv) {
       }
       std::printf("%s\n", path.c_str());
     }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "lumenvale-capture: cannot write the list of frames: %s\n", std::strerror(errno));
+    return 1;
   }
   return 0;
 }

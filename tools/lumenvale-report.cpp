@@ -136,6 +136,10 @@ void WriteLights(FILE* file, const CityFacts& facts) {
                  l->position.z, l->size, l->blinking ? 1 : 0, l->blinking ? l->blinkPeriod : 0);
 }
 
+// Whether everything written to the stream reached its file (flushing it);
+// when the flush failed, errno tells why.
+bool AllWritten(FILE* file) { return std::fflush(file) == 0 && !std::ferror(file); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,11 +199,18 @@ int main(int argc, char** argv) {
   std::printf("\"next_random\": %" PRIu32 ", \"draws\": %" PRIu64 "}\n", nextRandom, draws);
 
   bool written = true;
+  if (!AllWritten(stdout)) {
+    std::fprintf(stderr, "lumenvale-report: cannot write the report: %s\n", std::strerror(errno));
+    written = false;
+  }
   for (CsvFile& csv : csvFiles) {
     if (csv.file == nullptr) continue;
     csv.write(csv.file, facts);
-    if (std::fclose(csv.file) != 0) {
-      std::fprintf(stderr, "lumenvale-report: cannot write '%s'\n", csv.path.c_str());
+    bool complete = AllWritten(csv.file);
+    int cause = errno;
+    if (std::fclose(csv.file) != 0 || !complete) {
+      std::fprintf(stderr, "lumenvale-report: cannot write '%s': %s\n", csv.path.c_str(),
+                   std::strerror(complete ? errno : cause));
       written = false;
     }
   }

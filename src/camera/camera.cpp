@@ -24,6 +24,15 @@ constexpr uint32_t LoopMilliseconds = 60000;
 constexpr uint32_t LegMilliseconds = 15000;
 constexpr float PerLegMillisecond = 0.000066666666f;
 
+// The tick count wraps after 2^32 ms, no whole number of loops: taken modulo
+// the loop, it would jump back from 47295 to 0 there. In the last 127040 ms
+// before the wrap the loop runs 10 % fast instead, gaining the 12704 ms that
+// complete a loop just as the count wraps.
+constexpr uint32_t CatchUpMilliseconds = 127040;
+constexpr uint32_t CatchUpStart = (0u - CatchUpMilliseconds) % LoopMilliseconds;
+static_assert((CatchUpStart + CatchUpMilliseconds / 10 * 11) % LoopMilliseconds == 0,
+              "the catch-up must end on a whole loop");
+
 const Vector3 WorldCentre(512.0f, 0.0f, 512.0f);
 
 Vector3 position;
@@ -38,6 +47,14 @@ Vector3 Orbit(float radius, float height, float a) {
 Vector3 Midpoint(Vector3 a, Vector3 b) { return (a + b) / 2.0f; }
 
 Vector3 HalfHeight(Vector3 v) { return Vector3(v.x, v.y / 2.0f, v.z); }
+
+// Time into the downtown loop at tick now: the tick count modulo the loop,
+// except during the catch-up before the wrap.
+uint32_t LoopTime(uint32_t now) {
+  uint32_t intoCatchUp = now + CatchUpMilliseconds;
+  if (intoCatchUp >= CatchUpMilliseconds) return now % LoopMilliseconds;
+  return (CatchUpStart + intoCatchUp * 11 / 10) % LoopMilliseconds;
+}
 
 }  // namespace
 
@@ -55,6 +72,7 @@ void CameraUpdate() {
   sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
   if (sweepAngle >= SweepPeriod) sweepAngle -= SweepPeriod;
   float a = sweepAngle * DegreesToRadians;
+  uint32_t loop = LoopTime(now);
 
   Vector3 c;
   Vector3 t;
@@ -72,16 +90,16 @@ void CameraUpdate() {
       t = Vector3(WorldCentre.x, 50.0f, WorldCentre.z);
       break;
     case 5:  // low flyby
-      c = HalfHeight(Midpoint(FlightPathPoint(now), FlightPathPoint(now + 500)));
-      t = HalfHeight(FlightPathPoint(now + 5000));
+      c = HalfHeight(Midpoint(FlightPathPoint(loop), FlightPathPoint(loop + 500)));
+      t = HalfHeight(FlightPathPoint(loop + 5000));
       break;
     case 6:  // look-out
       c = Orbit(50.0f, 60.0f, a);
       t = Orbit(300.0f, 30.0f, a);
       break;
     default:  // 0, 4 and 7: flyby
-      c = Midpoint(FlightPathPoint(now), FlightPathPoint(now + 4000));
-      t = FlightPathPoint(now + 27000);
+      c = Midpoint(FlightPathPoint(loop), FlightPathPoint(loop + 4000));
+      t = FlightPathPoint(loop + 27000);
       break;
   }
 

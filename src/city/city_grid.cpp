@@ -19,7 +19,7 @@ constexpr float StripWidth = 3.5f;
 constexpr float StripReach = 2.5f;  // how far a strip reaches out toward the lane
 
 uint8_t grid[GridSize * GridSize];
-BoundingBox downtownBox = BoxClear();
+BoundingBox downtownBox;  // all zeros until the first layout: the flyby then stays above (0, 0)
 
 // Wide enough for the last cell of any int rectangle.
 int ClampToGrid(long long v) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t UpdateInterval = 50;  // milliseconds: 20 updates per second
+constexpr uint32_t UpdateInterval = 50;  // milliseconds at least between updates
 // Cars spawn in cells of the road network's band and leave the map outside it.
 constexpr int SpawnRange = RoadNetworkEnd - RoadNetworkStart;
 constexpr float RoadLow = RoadNetworkStart;
@@ -102,16 +102,12 @@ void PlaceCar(Car& car, int cellX, int cellZ) {
 void UpdateCars() {
   if (!TextureBankReady() || !EntitiesReady()) return;
   uint32_t now = PlatformTickCount();
-  // Updates keep a fixed 50 ms schedule, so their number over a stretch of
-  // time does not depend on how often ticks come. Times are compared by
-  // unsigned difference, which survives the wrap of the tick count; after a
-  // stall (or before the first update) the schedule restarts from now
-  // instead of catching up.
+  // The next update is due 50 ms after the last one, whenever that came.
+  // "Not due yet" means due within the next 50 ms, compared by unsigned
+  // difference so that it holds across the wrap of the tick count.
   uint32_t wait = nextUpdate - now;
   if (wait != 0 && wait <= UpdateInterval) return;
-  nextUpdate += UpdateInterval;
-  wait = nextUpdate - now;
-  if (wait == 0 || wait > UpdateInterval) nextUpdate = now + UpdateInterval;
+  nextUpdate = now + UpdateInterval;
   for (Car* car = firstCar; car; car = car->next) UpdateCar(*car);
 }
 

@@ -56,7 +56,9 @@ expect_usage() {
 }
 bad=$work/never-made
 for args in "" "--out $bad --size 0x0" "--out $bad --size 9000x10" "--out $bad --at -1" \
-  "--out $bad --at 4,,8" "--out $bad --effect x" "--out $bad --fog maybe" "--out $bad --bogus"; do
+  "--out $bad --at 4,,8" "--out $bad --effect x" "--out $bad --fog maybe" "--out $bad --bogus" \
+  "--out $bad --start-time -1" "--out $bad --start-time 253402300800" \
+  "--out $bad --start-time 9223372036854775807" "--out $bad --start-time 99999999999999999999"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
   expect_usage "$capture" $args
 done
@@ -68,4 +70,27 @@ status=0
 [ "$status" -eq 1 ] && grep -q "cannot create" "$work/err.txt" ||
   fail "an impossible --out gave status $status: $(cat "$work/err.txt")"
 pass "bad arguments: usage and status 2; an impossible folder: status 1"
+
+# --- the last second of the year 9999 is still a start time
+"$capture" --out "$work/late" --size 32x18 --start-time 253402300799 --at 0 >/dev/null ||
+  fail "--start-time 253402300799 refused"
+[ -s "$work/late/frame-0.png" ] || fail "no frame from the latest start time"
+pass "the latest start time accepted"
+
+# --- output that cannot be written: a message and status 1, not success
+expect_write_error() {
+  local what=$1 out=$2 status=0
+  shift 2
+  "$@" >"$out" 2>"$work/err.txt" || status=$?
+  [ "$status" -eq 1 ] || fail "$what gave status $status"
+  grep -q "cannot write" "$work/err.txt" || fail "$what said nothing: $(cat "$work/err.txt")"
+}
+if [ -w /dev/full ]; then
+  expect_write_error "a report to a full disk" /dev/full "$report"
+  expect_write_error "a building list on a full disk" /dev/null "$report" --buildings /dev/full
+  expect_write_error "a frame list to a full disk" /dev/full "$capture" --out "$work/full" --size 32x18 --at 0
+  pass "a full disk: a message and status 1"
+else
+  echo "skipped: no writable /dev/full"
+fi
 echo "tools: all passed"
