@@ -1,0 +1,183 @@
+// The shortcuts against the direct way, in the same run on the same GL: left
+// out work must leave every pixel as it was, and the glows summed in a canvas
+// must stay within a small tolerance of the copies laid over the frame one
+// by one.
+#include "render/draw_method.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "screen_test_support.h"
+
+namespace {
+
+struct Pose {
+  const char* name;
+  Vector3 position, angles;  // angles: pitch, yaw, roll
+};
+
+// Camera positions across the flight's range: low and high, looking along
+// the axes and across them, steeply down and out over the edge.
+const Pose Poses[] = {
+    {"south", Vector3(512, 70, 1000), Vector3(8, 0, 0)},
+    {"orbit", Vector3(512, 60, 762), Vector3(6.84f, 0, 0)},
+    {"diagonal", Vector3(300, 120, 300), Vector3(20, 135, 0)},
+    {"street", Vector3(700, 12, 500), Vector3(2, 260, 0)},
+    {"high", Vector3(150, 200, 900), Vector3(30, 45, 0)},
+    {"down", Vector3(520, 150, 480), Vector3(70, 200, 0)},
+};
+
+DisplaySettings LookOf(int effect, bool fog) {
+  DisplaySettings look = Look(effect);
+  look.showFog = fog;
+  return look;
+}
+
+// The frame of one tick from the pose: the capture first when the effect
+// refreshes Bloom (from the camera of a frame drawn just before, as in the
+// tick loop), then the frame.
+Image FrameFrom(DrawMethod method, const DisplaySettings& look, const Pose& pose) {
+  SetDrawMethod(method);
+  SetDisplaySettings(look);
+  SetCameraPose(pose.position, pose.angles);
+  UpdateVisibility();
+  RenderFrame();
+  TextureBankTick();
+  RenderFrame();
+  Image image = ReadScreen(0, 0, GetWindowWidth(), GetWindowHeight());
+  SetDrawMethod(DrawMethod::Shortcuts);
+  return image;
+}
+
+// Colour channels only: a window shows no alpha, and the capture's alpha
+// never reaches the screen.
+int DifferingPixels(const Image& a, const Image& b) {
+  int differing = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4)
+    differing += !std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[i]);
+  return differing;
+}
+
+class DrawMethodTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartSaver(); }
+  void SetUp() override { ShowCity(); }
+  void TearDown() override {
+    SetDrawMethod(DrawMethod::Shortcuts);
+    SetDisplaySettings(Look(0));
+    HeadlessSetWindowSize(ScreenWidth, ScreenHeight);
+  }
+};
+
+TEST_F(DrawMethodTest, LeftOutWorkLeavesEveryPixelOfTheFrame) {
+  struct Case {
+    const char* name;
+    DisplaySettings look;
+  };
+  DisplaySettings wireframe = LookOf(0, true), untextured = LookOf(0, true), letterbox = LookOf(0, true);
+  wireframe.wireframe = true;
+  untextured.flat = true;
+  letterbox.letterbox = true;
+  const Case cases[] = {
+      {"plain_fog", LookOf(0, true)},      {"plain", LookOf(0, false)},
+      {"additive_fog", LookOf(4, true)},   {"additive", LookOf(4, false)},
+      {"colour_cycle", LookOf(3, true)},   {"preview", LookOf(6, true)},
+      {"wireframe_fog", wireframe},        {"untextured_fog", untextured},
+      {"letterbox_fog", letterbox},
+  };
+  for (const Pose& pose : Poses) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " from " << pose.name);
+      Image direct = FrameFrom(DrawMethod::Direct, c.look, pose);
+      Image shortcuts = FrameFrom(DrawMethod::Shortcuts, c.look, pose);
+      EXPECT_EQ(DifferingPixels(direct, shortcuts), 0);
+      if (std::string(pose.name) == "south") KeepPicture(shortcuts, std::string("shortcuts_") + c.name);
+    }
+  }
+}
+
+TEST_F(DrawMethodTest, CaptureLeavesOutOnlyWhatComesOutBlack) {
+  for (const Pose& pose : Poses) {
+    SCOPED_TRACE(pose.name);
+    Image captures[2];
+    for (DrawMethod method : {DrawMethod::Direct, DrawMethod::Shortcuts}) {
+      FrameFrom(method, Look(1), pose);
+      captures[method == DrawMethod::Direct ? 0 : 1] = ReadTexture(TextureLookup(Bloom));
+    }
+    EXPECT_EQ(DifferingPixels(captures[0], captures[1]), 0);
+    // Something of the city is in the capture at all.
+    int lit = 0;
+    for (size_t i = 0; i < captures[0].rgba.size(); i += 4) lit += !IsBlack(&captures[0].rgba[i]);
+    EXPECT_GT(lit, 1000);
+  }
+}
+
+TEST_F(DrawMethodTest, ColourCycleStopsRefreshingTheCaptureItNeverShows) {
+  const Pose& pose = Poses[0];
+  for (DrawMethod method : {DrawMethod::Direct, DrawMethod::Shortcuts}) {
+    SCOPED_TRACE(method == DrawMethod::Direct ? "direct" : "shortcuts");
+    SetDrawMethod(method);
+    SetDisplaySettings(Look(3));
+    EXPECT_EQ(EffectUsesCapture(), method == DrawMethod::Direct);
+    // A capture from elsewhere, then a tick of the colour cycle from the pose.
+    FrameFrom(method, Look(1), Poses[2]);
+    const Image before = ReadTexture(TextureLookup(Bloom));
+    FrameFrom(method, Look(3), pose);
+    const Image after = ReadTexture(TextureLookup(Bloom));
+    EXPECT_EQ(DifferingPixels(before, after) == 0, method == DrawMethod::Shortcuts);
+  }
+}
+
+struct Closeness {
+  double meanDifference = 0;  // levels of 255, over every colour channel
+  double withinFour = 0;      // share of pixels whose channels all differ by 4 levels at most
+};
+
+Closeness Compare(const Image& a, const Image& b) {
+  double sum = 0;
+  long within = 0, pixels = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4, ++pixels) {
+    int largest = 0;
+    for (int k = 0; k < 3; ++k) {
+      int d = std::abs(a.rgba[i + k] - b.rgba[i + k]);
+      sum += d;
+      largest = std::max(largest, d);
+    }
+    within += largest <= 4;
+  }
+  return Closeness{sum / (3.0 * static_cast<double>(pixels)), static_cast<double>(within) / static_cast<double>(pixels)};
+}
+
+TEST_F(DrawMethodTest, SummedGlowsStayCloseToTheCopiesOneByOne) {
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    HeadlessSetWindowSize(size.width, size.height);
+    for (int effect : {1, 2, 7}) {
+      for (const Pose& pose : Poses) {
+        SCOPED_TRACE(testing::Message() << "effect " << effect << " from " << pose.name << " at "
+                                        << size.width << "x" << size.height);
+        Image direct = FrameFrom(DrawMethod::Direct, Look(effect), pose);
+        Image summed = FrameFrom(DrawMethod::Shortcuts, Look(effect), pose);
+        Closeness c = Compare(direct, summed);
+        std::printf("effect %d %-8s %dx%d: mean %.3f, within 4 levels %.2f%%\n", effect, pose.name,
+                    size.width, size.height, c.meanDifference, 100 * c.withinFour);
+        EXPECT_LE(c.meanDifference, 1.0);
+        EXPECT_GE(c.withinFour, 0.99);
+        if (std::string(pose.name) == "south") {
+          std::string name = "glow" + std::to_string(effect) + "_" + std::to_string(size.height);
+          KeepPicture(direct, name + "_direct");
+          KeepPicture(summed, name + "_summed");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
