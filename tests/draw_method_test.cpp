@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "display/gl_context.h"
+#include "render/bloom.h"
+#include "render/entity_drawing.h"
 #include "screen_test_support.h"
 
 namespace {
@@ -46,9 +49,9 @@ Image FrameFrom(DrawMethod method, const DisplaySettings& look, const Pose& pose
   SetDisplaySettings(look);
   SetCameraPose(pose.position, pose.angles);
   UpdateVisibility();
-  RenderFrame();
-  TextureBankTick();
-  RenderFrame();
+  RenderFrame(CityFade());
+  RefreshBloom();
+  RenderFrame(CityFade());
   Image image = ReadScreen(0, 0, GetWindowWidth(), GetWindowHeight());
   SetDrawMethod(DrawMethod::Shortcuts);
   return image;
@@ -90,26 +93,42 @@ TEST_F(DrawMethodTest, LeftOutWorkLeavesEveryPixelOfTheFrame) {
       {"wireframe_fog", wireframe},        {"untextured_fog", untextured},
       {"letterbox_fog", letterbox},
   };
+  int skipped = 0, visible = 0;
   for (const Pose& pose : Poses) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << " from " << pose.name);
       Image direct = FrameFrom(DrawMethod::Direct, c.look, pose);
       Image shortcuts = FrameFrom(DrawMethod::Shortcuts, c.look, pose);
       EXPECT_EQ(DifferingPixels(direct, shortcuts), 0);
+      BlockPlanCounts counts = LastBlockPlanCounts();
+      skipped += counts.leftOut + counts.silhouettes;
+      visible += counts.visible;
       if (std::string(pose.name) == "south") KeepPicture(shortcuts, std::string("shortcuts_") + c.name);
     }
   }
+  // The comparison means something only if much of the city was left out or
+  // drawn plainer.
+  EXPECT_GT(skipped, visible / 3) << "of " << visible << " visible blocks in all frames";
 }
 
 TEST_F(DrawMethodTest, CaptureLeavesOutOnlyWhatComesOutBlack) {
   for (const Pose& pose : Poses) {
     SCOPED_TRACE(pose.name);
     Image captures[2];
+    BlockPlanCounts counts;
     for (DrawMethod method : {DrawMethod::Direct, DrawMethod::Shortcuts}) {
-      FrameFrom(method, Look(1), pose);
+      SetDrawMethod(method);
+      SetDisplaySettings(Look(1));
+      SetCameraPose(pose.position, pose.angles);
+      UpdateVisibility();
+      RenderFrame(CityFade());  // the camera the capture takes
+      RefreshBloom();
+      counts = LastBlockPlanCounts();
       captures[method == DrawMethod::Direct ? 0 : 1] = ReadTexture(TextureLookup(Bloom));
     }
     EXPECT_EQ(DifferingPixels(captures[0], captures[1]), 0);
+    std::printf("%-8s capture: %d of %d visible blocks left out\n", pose.name, counts.leftOut, counts.visible);
+    EXPECT_GT(counts.leftOut, counts.visible / 4);
     // Something of the city is in the capture at all.
     int lit = 0;
     for (size_t i = 0; i < captures[0].rgba.size(); i += 4) lit += !IsBlack(&captures[0].rgba[i]);

@@ -9,6 +9,7 @@
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
+#include "render/draw_method.h"
 #include "render/entity_drawing.h"
 #include "shell/settings.h"
 #include "textures/texture_bank.h"
@@ -384,6 +385,10 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
 
   // Blocks in x-major order in each pass; untextured geometry in black
   // (flat lists) for the filled view, in the entities' colours for lines.
+  // Drawn the direct way: these entities draw markers, no geometry, which
+  // the shortcuts would rightly leave out.
+  SetDrawMethod(DrawMethod::Direct);
+  const auto EntityDraw = [] { ::EntityDraw(BeyondFog::Draw); };
   std::vector<int> filled = MarkersOf(EntityDraw);
   EXPECT_EQ(filled, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatMark),
                                       Marker(1, FlatMark), Marker(3, DrawMark)}));
@@ -393,6 +398,7 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
   EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColourMark),
                                      Marker(1, FlatColourMark), Marker(3, DrawMark)}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  SetDrawMethod(DrawMethod::Shortcuts);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
 }
@@ -402,7 +408,7 @@ TEST_F(EntityTest, FlatSettingTurnsTexturingOff) {
   for (bool flat : {false, true}) {
     SetFlat(flat);
     glEnable(GL_TEXTURE_2D);
-    EntityDraw();
+    EntityDraw(BeyondFog::Draw);
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), flat ? GL_FALSE : GL_TRUE) << "flat " << flat;
   }
   SetFlat(false);

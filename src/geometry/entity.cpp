@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundations/world.h"
+#include "geometry/mesh.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "textures/texture_bank.h"
@@ -55,6 +56,7 @@ void CompileNextBlock() {
   int bx = cursorX;
   int bz = cursorZ;
   BlockLists& lists = blocks[bx][bz];
+  BeginGatheringBounds();
 
   BeginList(lists.textured);
   DrawTexturedEntities(bx, bz, false);
@@ -75,6 +77,7 @@ void CompileNextBlock() {
   DrawTexturedEntities(bx, bz, true);
   glDepthMask(GL_TRUE);
   glEndList();
+  lists.bounds = EndGatheringBounds();
 
   if (++cursorX == BlockCount) {
     cursorX = 0;
@@ -146,6 +149,7 @@ void EntityClear() {
       EmptyList(lists.blended);
       EmptyList(lists.flatColour);
       EmptyList(lists.flat);
+      lists.bounds = BoxClear();
     }
   }
 }

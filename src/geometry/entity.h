@@ -36,11 +36,14 @@ bool EntitiesReady();
 Entity* EntityAt(int index);
 
 // The four display lists of a ground block; a name is 0 until the block is
-// first recorded. A block outside the grid has none.
+// first recorded. A block outside the grid has none. The bounds enclose every
+// vertex the lists draw (BoxClear() while they draw none), so that a frame
+// can tell a block that cannot show from one that can.
 struct BlockLists {
   unsigned textured = 0;
   unsigned flat = 0;
   unsigned flatColour = 0;
   unsigned blended = 0;
+  BoundingBox bounds = BoxClear();
 };
 const BlockLists& EntityBlockLists(int bx, int bz);

@@ -6,6 +6,9 @@ namespace {
 
 int liveMeshes = 0;
 
+bool gathering = false;
+BoundingBox gathered;
+
 void EmitVertex(const Mesh& mesh, int index) {
   const MeshVertex& vertex = mesh.vertices[index];
   glTexCoord2fv(&vertex.uv.x);
@@ -74,6 +77,8 @@ void AddFan(Mesh& mesh, const IndexList& indices) {
 int PolygonCount(const Mesh& mesh) { return mesh.polygonCount; }
 
 void Render(const Mesh& mesh) {
+  if (gathering)
+    for (const MeshVertex& vertex : mesh.vertices) gathered = BoxIncludePoint(gathered, vertex.position);
   if (mesh.compiled)
     glCallList(mesh.list);
   else
@@ -87,4 +92,14 @@ void Compile(Mesh& mesh) {
   EmitGeometry(mesh);
   glEndList();
   mesh.compiled = true;
+}
+
+void BeginGatheringBounds() {
+  gathering = true;
+  gathered = BoxClear();
+}
+
+BoundingBox EndGatheringBounds() {
+  gathering = false;
+  return gathered;
 }

@@ -38,5 +38,11 @@ int PolygonCount(const Mesh& mesh);
 void Render(const Mesh& mesh);
 void Compile(Mesh& mesh);
 
+// Between these calls every Render also widens a box around the rendered
+// vertices: the entity registry takes each ground block's bounds this way
+// while it records the block. The box is BoxClear() when nothing was rendered.
+void BeginGatheringBounds();
+BoundingBox EndGatheringBounds();
+
 // Meshes constructed and not yet destroyed (leak checks in tests).
 int LiveMeshCount();

@@ -32,8 +32,9 @@ void CaptureBloom(TextureEntry& entry) {
   glEnable(GL_TEXTURE_2D);
 
   // The last frame's camera and perspective: the whole view squeezed into the
-  // square; the effects stretch it back over the screen.
-  EntityDraw();
+  // square; the effects stretch it back over the screen. Beyond the fog end
+  // the capture is as black as its background.
+  EntityDraw(BeyondFog::Skip);
   DrawCars();
   DrawLights();
 

@@ -5,6 +5,7 @@
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "render/draw_method.h"
 #include "textures/sky_textures.h"
 #include "textures/texture_bank.h"
 
@@ -85,7 +86,9 @@ void TexturePreview() {
 
 bool EffectUsesCapture() {
   int effect = CurrentDisplaySettings().effect;
-  return effect == 1 || effect == 2 || effect == 3 || effect == 7;
+  // The colour cycle's quad samples no texture; only the direct way keeps
+  // refreshing the capture for it.
+  return effect == 1 || effect == 2 || (effect == 3 && DrawingDirect()) || effect == 7;
 }
 
 void DrawEffectQuads(int type) {

@@ -2,42 +2,92 @@
 
 #include "camera/visibility.h"
 #include "display/display_settings.h"
+#include "display/gl_context.h"
 #include "foundations/world.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
+#include "render/draw_method.h"
+#include "render/view_culling.h"
 
 namespace {
 
-// Plays one of the four lists of every visible block. A block not yet
-// recorded since start-up has no list (name 0, which GL rejects).
-void CallVisibleBlocks(unsigned BlockLists::*which) {
+// What this pass does with a block.
+enum class Play : unsigned char { Nothing, Silhouette, Everything };
+Play plays[BlockCount][BlockCount];
+BlockPlanCounts counts;
+
+// The visible blocks, and with the shortcuts which of them cannot show.
+void PlanBlocks(BeyondFog beyondFog) {
+  const bool direct = DrawingDirect();
+  const ViewMatrices view = direct ? ViewMatrices{} : CurrentViewMatrices();
+  counts = BlockPlanCounts();
   for (int x = 0; x < BlockCount; ++x) {
     for (int z = 0; z < BlockCount; ++z) {
-      unsigned list = EntityBlockLists(x, z).*which;
-      if (IsBlockVisible(x, z) && list != 0) glCallList(list);
+      Play& play = plays[x][z] = IsBlockVisible(x, z) ? Play::Everything : Play::Nothing;
+      if (play == Play::Nothing) continue;
+      ++counts.visible;
+      if (direct) continue;
+      const BoundingBox& bounds = EntityBlockLists(x, z).bounds;
+      if (bounds.min.x > bounds.max.x || BoxOutsideView(view, bounds)) {  // nothing, or nothing in view
+        play = Play::Nothing;
+      } else if (beyondFog != BeyondFog::Draw && BoxBeyondDepth(view, bounds, FogDistance())) {
+        play = beyondFog == BeyondFog::Skip ? Play::Nothing : Play::Silhouette;
+      }
+      counts.leftOut += play == Play::Nothing;
+      counts.silhouettes += play == Play::Silhouette;
     }
   }
 }
 
+// Plays one of the four lists of every block planned for it. A block not yet
+// recorded since start-up has no list (name 0, which GL rejects).
+void CallBlocks(unsigned BlockLists::*which, Play least) {
+  for (int x = 0; x < BlockCount; ++x) {
+    for (int z = 0; z < BlockCount; ++z) {
+      unsigned list = EntityBlockLists(x, z).*which;
+      if (plays[x][z] >= least && list != 0) glCallList(list);
+    }
+  }
+}
+
+// The silhouettes' textured lists without texturing: fog makes their
+// fragments black either way, and black fragments behind the fog end look
+// the same in any order, so they go first.
+void CallSilhouettes() {
+  const bool texturing = glIsEnabled(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_2D);
+  for (int x = 0; x < BlockCount; ++x) {
+    for (int z = 0; z < BlockCount; ++z) {
+      unsigned list = EntityBlockLists(x, z).textured;
+      if (plays[x][z] == Play::Silhouette && list != 0) glCallList(list);
+    }
+  }
+  if (texturing) glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace
 
-void EntityDraw() {
+void EntityDraw(BeyondFog beyondFog) {
   GLint polygonMode[2] = {GL_FILL, GL_FILL};
   glGetIntegerv(GL_POLYGON_MODE, polygonMode);
   bool lines = polygonMode[0] != GL_FILL;
   if (IsFlat()) glDisable(GL_TEXTURE_2D);
+  PlanBlocks(beyondFog);
 
-  CallVisibleBlocks(&BlockLists::textured);
+  if (beyondFog == BeyondFog::Silhouettes) CallSilhouettes();
+  CallBlocks(&BlockLists::textured, Play::Everything);
 
   // Flat geometry is black in the filled view and in each entity's own colour
   // when drawn as lines.
   // Opaque black; alpha stated because Mesa's glColor3f can keep a stale one.
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
-  CallVisibleBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat);
+  CallBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat, Play::Silhouette);
 
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
   glEnable(GL_BLEND);
-  CallVisibleBlocks(&BlockLists::blended);
+  CallBlocks(&BlockLists::blended, Play::Silhouette);
 }
+
+BlockPlanCounts LastBlockPlanCounts() { return counts; }

@@ -2,7 +2,25 @@
 // of the ground blocks visible this tick.
 #pragma once
 
+// What the passes do with blocks that lie wholly beyond the fog end, where
+// fog turns every fragment black. The direct way draws them all as they are.
+enum class BeyondFog {
+  Draw,         // there is no fog
+  Silhouettes,  // opaque passes untextured: still black, still hiding the sky
+  Skip,         // nothing: what is drawn adds its colour, or the background is black
+};
+
 // The three passes: textured surfaces, flat surfaces, then the blended ones.
 // In the line view the flat surfaces take their own colours; in the
-// untextured view texturing is turned off and stays off.
-void EntityDraw();
+// untextured view texturing is turned off and stays off. Unless the frame is
+// drawn the direct way, blocks outside the view are left out.
+void EntityDraw(BeyondFog beyondFog);
+
+// How the blocks of the last EntityDraw went: visible this tick, left out
+// entirely, and drawn as silhouettes (tests and benchmarks).
+struct BlockPlanCounts {
+  int visible = 0;
+  int leftOut = 0;
+  int silhouettes = 0;
+};
+BlockPlanCounts LastBlockPlanCounts();

@@ -109,15 +109,21 @@ void RenderFrame(float cityFade) {
   if (settings.showFog) SetFog();
   SetSurfaceBlending(settings.effect, position);
 
-  EntityDraw();
+  // Behind the fog end everything is black: opaque blocks there only hide
+  // the sky, and in the additive scene they add nothing.
+  BeyondFog beyondFog = BeyondFog::Draw;
+  if (settings.showFog)
+    beyondFog = settings.effect == AdditiveSceneEffect ? BeyondFog::Skip : BeyondFog::Silhouettes;
+  EntityDraw(beyondFog);
   if (EntitiesReady()) DrawLights();
   DrawCars();
 
   if (settings.wireframe) {
-    // Runs with the additive blending that the cars leave on.
+    // Runs with the additive blending that the cars leave on, so black lines
+    // beyond the fog end add nothing.
     glDisable(GL_TEXTURE_2D);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    EntityDraw();
+    EntityDraw(settings.showFog ? BeyondFog::Skip : BeyondFog::Draw);
   }
 
   DrawOverlay(settings.effect, cityFade);

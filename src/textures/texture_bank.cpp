@@ -1,12 +1,11 @@
 #include "textures/texture_bank.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "display/framebuffer.h"
 #include "display/gl_context.h"
 #include "platform/gl.h"
-#include "platform/platform.h"
 #include "textures/sign_textures.h"
 #include "textures/sky_textures.h"
 #include "textures/sprite_textures.h"
@@ -69,71 +68,27 @@ void Paint(const TextureEntry& entry) {
 // framebuffer they are painted in; a window without an alpha channel (the
 // visual a screen-saver daemon chose, say) would make them opaque. The bank
 // then paints into a framebuffer object of its own with 8 alpha bits, with
-// the same size rule, so the images come out the same. Framebuffer objects
-// come from GL 3.0, ARB_framebuffer_object or EXT_framebuffer_object (the same
-// calls with an EXT suffix); without them the bank paints in the window.
-constexpr GLenum FramebufferTarget = 0x8D40;    // GL_FRAMEBUFFER(_EXT)
-constexpr GLenum FramebufferBinding = 0x8CA6;   // GL_FRAMEBUFFER_BINDING(_EXT)
-constexpr GLenum ColorAttachment0 = 0x8CE0;     // GL_COLOR_ATTACHMENT0(_EXT)
-constexpr GLenum FramebufferComplete = 0x8CD5;  // GL_FRAMEBUFFER_COMPLETE(_EXT)
-
-// The GL calling convention is the C one on Linux and on x86-64 Windows.
-using GenFramebuffersFunction = void (*)(GLsizei, GLuint*);
-using BindFramebufferFunction = void (*)(GLenum, GLuint);
-using FramebufferTexture2DFunction = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
-using CheckFramebufferStatusFunction = GLenum (*)(GLenum);
-
+// the same size rule, so the images come out the same; without framebuffer
+// objects it paints in the window.
 struct OffscreenCanvas {
-  bool lookedUp = false;
-  bool usable = false;  // the functions exist and the framebuffer is complete
-  GenFramebuffersFunction genFramebuffers = nullptr;
-  BindFramebufferFunction bindFramebuffer = nullptr;
-  FramebufferTexture2DFunction framebufferTexture2D = nullptr;
-  CheckFramebufferStatusFunction checkFramebufferStatus = nullptr;
-  GLuint framebuffer = 0;
+  bool usable = true;  // until the GL turns the framebuffer down
+  unsigned framebuffer = 0;
   GLuint image = 0;  // the colour texture painted into
   int size = 0;      // edge of the image; grows to the largest texture built
 };
 OffscreenCanvas canvas;
 
-template <typename Function>
-void LookUp(Function& function, const char* name, const char* suffix) {
-  function = reinterpret_cast<Function>(PlatformGetProcAddress((std::string(name) + suffix).c_str()));
-}
-
-// Looks the framebuffer functions up once, for the context of the process.
-void LookUpFramebufferFunctions() {
-  canvas.lookedUp = true;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const char* suffix = nullptr;
-  if (GlVersionAtLeast(version, 3, 0) || GlExtensionListed(extensions, "GL_ARB_framebuffer_object"))
-    suffix = "";
-  else if (GlExtensionListed(extensions, "GL_EXT_framebuffer_object"))
-    suffix = "EXT";
-  if (suffix == nullptr) return;
-  LookUp(canvas.genFramebuffers, "glGenFramebuffers", suffix);
-  LookUp(canvas.bindFramebuffer, "glBindFramebuffer", suffix);
-  LookUp(canvas.framebufferTexture2D, "glFramebufferTexture2D", suffix);
-  LookUp(canvas.checkFramebufferStatus, "glCheckFramebufferStatus", suffix);
-  canvas.usable = canvas.genFramebuffers != nullptr && canvas.bindFramebuffer != nullptr &&
-                  canvas.framebufferTexture2D != nullptr &&
-                  canvas.checkFramebufferStatus != nullptr;
-}
-
 // When the framebuffer in use has no alpha channel, makes the off-screen
 // canvas (at least size × size) the one painted into and returns true;
 // previous is then the framebuffer to go back to.
-bool BeginOffscreenCanvas(int size, GLint& previous) {
+bool BeginOffscreenCanvas(int size, unsigned& previous) {
   GLint alphaBits = 0;
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-  if (alphaBits > 0) return false;
-  if (!canvas.lookedUp) LookUpFramebufferFunctions();
-  if (!canvas.usable) return false;
+  if (alphaBits > 0 || !canvas.usable || !FramebuffersAvailable()) return false;
 
-  glGetIntegerv(FramebufferBinding, &previous);
+  previous = CurrentFramebuffer();
   if (canvas.framebuffer == 0) {
-    canvas.genFramebuffers(1, &canvas.framebuffer);
+    canvas.framebuffer = CreateFramebuffer();
     glGenTextures(1, &canvas.image);
   }
   if (size > canvas.size) {
@@ -142,18 +97,12 @@ bool BeginOffscreenCanvas(int size, GLint& previous) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // one level, complete
     canvas.size = size;
   }
-  canvas.bindFramebuffer(FramebufferTarget, canvas.framebuffer);
-  canvas.framebufferTexture2D(FramebufferTarget, ColorAttachment0, GL_TEXTURE_2D, canvas.image, 0);
-  if (canvas.checkFramebufferStatus(FramebufferTarget) != FramebufferComplete) {
-    canvas.bindFramebuffer(FramebufferTarget, static_cast<GLuint>(previous));
+  if (!DrawIntoTexture(canvas.framebuffer, canvas.image)) {
+    BindFramebuffer(previous);
     canvas.usable = false;  // paint in the window from now on
     return false;
   }
   return true;
-}
-
-void EndOffscreenCanvas(GLint previous) {
-  canvas.bindFramebuffer(FramebufferTarget, static_cast<GLuint>(previous));
 }
 
 }  // namespace
@@ -231,7 +180,7 @@ void TextureBankTick() {
 void BuildTexture(TextureEntry& entry) {
   int size = FittedTextureSize(entry);
   SetSizes(entry, size);
-  GLint windowFramebuffer = 0;
+  unsigned windowFramebuffer = 0;
   bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
 
   glBindTexture(GL_TEXTURE_2D, entry.glName);
@@ -276,7 +225,7 @@ void BuildTexture(TextureEntry& entry) {
 
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
-  if (offscreen) EndOffscreenCanvas(windowFramebuffer);
+  if (offscreen) BindFramebuffer(windowFramebuffer);
   if (entry.mipmapped) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
