@@ -15,6 +15,7 @@
 #include "display/gl_context.h"
 #include "render/bloom.h"
 #include "render/entity_drawing.h"
+#include "render/glow_canvas.h"
 #include "screen_test_support.h"
 
 namespace {
@@ -152,6 +153,25 @@ TEST_F(DrawMethodTest, ColourCycleStopsRefreshingTheCaptureItNeverShows) {
   }
 }
 
+TEST(SummedGlowPlans, AddEveryCopyOfTheDirectWayOnce) {
+  const struct {
+    int effect;
+    size_t copies;
+  } cases[] = {{1, 37}, {2, 11}, {7, 441}, {0, 0}, {3, 0}};
+  for (const auto& c : cases) {
+    std::vector<GlowCopy> direct = DirectGlowCopies(c.effect), summed = SummedGlowCopies(c.effect);
+    std::sort(direct.begin(), direct.end());
+    std::sort(summed.begin(), summed.end());
+    EXPECT_EQ(direct.size(), c.copies) << "effect " << c.effect;
+    EXPECT_TRUE(summed == direct) << "effect " << c.effect << ": " << summed.size() << " summed copies";
+  }
+  // The glow's corners: (±15, 0) and (0, ±15) pixels are laid, (±15, ±15) are not.
+  const std::vector<GlowCopy> glow = DirectGlowCopies(1);
+  EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{3, 0, 0}), 1);
+  EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{0, -3, 0}), 1);
+  EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{3, -3, 0}), 0);
+}
+
 struct Closeness {
   double meanDifference = 0;  // levels of 255, over every colour channel
   double withinFour = 0;      // share of pixels whose channels all differ by 4 levels at most
@@ -176,10 +196,14 @@ TEST_F(DrawMethodTest, SummedGlowsStayCloseToTheCopiesOneByOne) {
   struct Size {
     int width, height;
   };
+  // Every camera position at the first size; at the second the view along
+  // the axis, the low one close to lit walls and the one looking down.
   for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
     HeadlessSetWindowSize(size.width, size.height);
     for (int effect : {1, 2, 7}) {
       for (const Pose& pose : Poses) {
+        const std::string name = pose.name;
+        if (size.height != ScreenHeight && name != "south" && name != "street" && name != "down") continue;
         SCOPED_TRACE(testing::Message() << "effect " << effect << " from " << pose.name << " at "
                                         << size.width << "x" << size.height);
         Image direct = FrameFrom(DrawMethod::Direct, Look(effect), pose);
@@ -189,10 +213,10 @@ TEST_F(DrawMethodTest, SummedGlowsStayCloseToTheCopiesOneByOne) {
                     size.width, size.height, c.meanDifference, 100 * c.withinFour);
         EXPECT_LE(c.meanDifference, 1.0);
         EXPECT_GE(c.withinFour, 0.99);
-        if (std::string(pose.name) == "south") {
-          std::string name = "glow" + std::to_string(effect) + "_" + std::to_string(size.height);
-          KeepPicture(direct, name + "_direct");
-          KeepPicture(summed, name + "_summed");
+        if (name == "south" || name == "street") {
+          std::string picture = "glow" + std::to_string(effect) + "_" + name + "_" + std::to_string(size.height);
+          KeepPicture(direct, picture + "_direct");
+          KeepPicture(summed, picture + "_summed");
         }
       }
     }

@@ -13,6 +13,7 @@
 #include "city/city_grid.h"
 #include "display/gl_context.h"
 #include "platform/gl.h"
+#include "render/draw_method.h"
 #include "render/overlay.h"
 #include "screen_test_support.h"
 #include "shell/city_cycle.h"
@@ -21,15 +22,22 @@
 namespace {
 
 TEST(EffectCapture, OnlyTheGlowsAndTheColourCycleAskForBloom) {
+  // The colour cycle's quad samples no texture: only the direct way keeps the
+  // capture running for it.
   const struct {
     int effect;
     bool capture;
   } cases[] = {{INT_MIN, false}, {-1, false}, {0, false}, {1, true},  {2, true},   {3, true},
                {4, false},       {5, false},  {6, false}, {7, true},  {8, false},  {INT_MAX, false}};
-  for (const auto& c : cases) {
-    SetDisplaySettings(Look(c.effect));
-    EXPECT_EQ(EffectUsesCapture(), c.capture) << "effect " << c.effect;
+  for (DrawMethod method : {DrawMethod::Direct, DrawMethod::Shortcuts}) {
+    SetDrawMethod(method);
+    for (const auto& c : cases) {
+      SetDisplaySettings(Look(c.effect));
+      bool expected = c.capture && !(c.effect == 3 && method == DrawMethod::Shortcuts);
+      EXPECT_EQ(EffectUsesCapture(), expected) << "effect " << c.effect;
+    }
   }
+  SetDrawMethod(DrawMethod::Shortcuts);
   SetDisplaySettings(Look(0));
 }
 

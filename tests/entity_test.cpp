@@ -9,7 +9,6 @@
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
-#include "render/draw_method.h"
 #include "render/entity_drawing.h"
 #include "shell/settings.h"
 #include "textures/texture_bank.h"
@@ -385,9 +384,6 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
 
   // Blocks in x-major order in each pass; untextured geometry in black
   // (flat lists) for the filled view, in the entities' colours for lines.
-  // Drawn the direct way: these entities draw markers, no geometry, which
-  // the shortcuts would rightly leave out.
-  SetDrawMethod(DrawMethod::Direct);
   const auto EntityDraw = [] { ::EntityDraw(BeyondFog::Draw); };
   std::vector<int> filled = MarkersOf(EntityDraw);
   EXPECT_EQ(filled, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatMark),
@@ -398,7 +394,6 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
   EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColourMark),
                                      Marker(1, FlatColourMark), Marker(3, DrawMark)}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
-  SetDrawMethod(DrawMethod::Shortcuts);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
 }

@@ -1,15 +1,23 @@
 #include "render/effects.h"
 
+#include <algorithm>
+
 #include "display/display_settings.h"
 #include "display/gl_context.h"
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/draw_method.h"
+#include "render/glow_canvas.h"
 #include "textures/sky_textures.h"
 #include "textures/texture_bank.h"
 
 namespace {
+
+// Screens of area that the effect quads of the last overlay covered, on the
+// frame and in canvases off the screen.
+float screenArea = 0;
+float canvasArea = 0;
 
 // The whole texture stretched over the rectangle, its first row at the bottom
 // as in a framebuffer copy.
@@ -22,30 +30,46 @@ void TexturedRect(int left, int top, int right, int bottom) {
   glVertex2i(right, top);
   glTexCoord2f(1, 0);
   glVertex2i(right, bottom);
+  const int w = RenderWidth(), h = RenderHeight();
+  const int coveredWidth = std::min(right, w) - std::max(left, 0);
+  const int coveredHeight = std::min(bottom, h) - std::max(top, 0);
+  if (coveredWidth > 0 && coveredHeight > 0)
+    screenArea += static_cast<float>(coveredWidth) * static_cast<float>(coveredHeight) / static_cast<float>(w * h);
 }
 
-// Copies of the capture shifted by (x, y) for x, y in −reach … reach by step;
-// with skipDiagonals the off-centre diagonal shifts are left out.
-void ShiftedGlow(ColorRgba colour, int reach, bool skipDiagonals) {
+// The tint of every copy of the capture in a glow.
+ColorRgba GlowColour(int effect) {
+  switch (effect) {
+    case 1: return HorizonColor() * 0.07f;
+    case 2: return (HorizonColor() * 0.07f) * 2.0f;
+    default: return HorizonColor() * 0.01f;
+  }
+}
+
+// The copies of the capture laid over the frame one by one: shifted by steps
+// of 5 pixels or enlarged on every side. The shifted glows add with the
+// blending the cars left on; the zoom glow turns it on itself.
+void CopiesOneByOne(int effect) {
   const int w = RenderWidth(), h = RenderHeight();
+  if (effect == 2) glEnable(GL_BLEND);
   glBegin(GL_QUADS);
-  glColor3fv(colour.data());
-  for (int x = -reach; x <= reach; x += 5) {
-    for (int y = -reach; y <= reach; y += 5) {
-      if (skipDiagonals && (x == y || x == -y) && x != 0) continue;
-      TexturedRect(x, y, w + x, h + y);
-    }
+  glColor3fv(GlowColour(effect).data());
+  for (const GlowCopy& copy : DirectGlowCopies(effect)) {
+    const int x = 5 * copy.x, y = 5 * copy.y;
+    TexturedRect(x - copy.grow, y - copy.grow, w + x + copy.grow, h + y + copy.grow);
   }
   glEnd();
 }
 
-void ZoomGlow() {
-  const int w = RenderWidth(), h = RenderHeight();
-  glEnable(GL_BLEND);
-  glBegin(GL_QUADS);
-  glColor3fv(((HorizonColor() * 0.07f) * 2.0f).data());
-  for (int i = 0; i <= 10; ++i) TexturedRect(-10 * i, -10 * i, w + 10 * i, h + 10 * i);
-  glEnd();
+// Glows: summed off the screen and laid over it once, or copy by copy when
+// drawn the direct way or where the GL has no canvases for the sum.
+void Glow(int effect) {
+  if (!DrawingDirect() && DrawSummedGlow(effect, GlowColour(effect))) {
+    screenArea += 1;
+    canvasArea = SummedGlowCanvasArea();
+    return;
+  }
+  CopiesOneByOne(effect);
 }
 
 void ColourCycle() {
@@ -70,6 +94,7 @@ void ColourCycle() {
   glTexCoord2f(1, 0);
   glVertex2i(w, h);
   glEnd();
+  screenArea += 1;
 }
 
 void TexturePreview() {
@@ -92,12 +117,17 @@ bool EffectUsesCapture() {
 }
 
 void DrawEffectQuads(int type) {
+  screenArea = 0;
+  canvasArea = 0;
   switch (type) {
-    case 1: ShiftedGlow(HorizonColor() * 0.07f, 15, true); break;
-    case 2: ZoomGlow(); break;
+    case 1:
+    case 2:
+    case 7: Glow(type); break;
     case 3: ColourCycle(); break;
     case 6: TexturePreview(); break;
-    case 7: ShiftedGlow(HorizonColor() * 0.01f, 50, false); break;
     default: break;
   }
 }
+
+float EffectScreenArea() { return screenArea; }
+float EffectCanvasArea() { return canvasArea; }

@@ -5,3 +5,8 @@
 bool EffectUsesCapture();
 // The effect's quads, drawn by the overlay with its state set up.
 void DrawEffectQuads(int type);
+// Screens of area (the render area) that the quads of the last
+// DrawEffectQuads covered on the frame, and in canvases off the screen
+// (benchmarks and tests).
+float EffectScreenArea();
+float EffectCanvasArea();

@@ -27,8 +27,10 @@ void PlanBlocks(BeyondFog beyondFog) {
       if (play == Play::Nothing) continue;
       ++counts.visible;
       if (direct) continue;
+      // A block whose lists render no mesh has no bounds to judge by.
       const BoundingBox& bounds = EntityBlockLists(x, z).bounds;
-      if (bounds.min.x > bounds.max.x || BoxOutsideView(view, bounds)) {  // nothing, or nothing in view
+      if (bounds.min.x > bounds.max.x) continue;
+      if (BoxOutsideView(view, bounds)) {
         play = Play::Nothing;
       } else if (beyondFog != BeyondFog::Draw && BoxBeyondDepth(view, bounds, FogDistance())) {
         play = beyondFog == BeyondFog::Skip ? Play::Nothing : Play::Silhouette;
