@@ -24,7 +24,7 @@ namespace {
 DisplaySettings LookWithEffect(int effect) {
   DisplaySettings look;
   look.showFog = true;
-  look.effect = effect;
+  look.effect = static_cast<Effect>(effect);
   return look;
 }
 

@@ -407,9 +407,9 @@ TEST_F(BuildingStyles, RoundTowerOutlineAlternatesArcsAndFacades) {
       EXPECT_EQ(sign.vertices[0].position.y, 40.0f);
       EXPECT_FLOAT_EQ(sign.vertices[2].position.y, 40 + facade * 0.1875f);
       // A light, fully saturated colour: channels between 0.5 and 1, one at 1.
-      const ColorRgba colour = signs[0]->colour;
-      const float high = std::max({colour.red, colour.green, colour.blue});
-      const float low = std::min({colour.red, colour.green, colour.blue});
+      const ColorRgba color = signs[0]->color;
+      const float high = std::max({color.red, color.green, color.blue});
+      const float low = std::min({color.red, color.green, color.blue});
       EXPECT_FLOAT_EQ(high, 1.0f);
       EXPECT_FLOAT_EQ(low, 0.5f);
     }

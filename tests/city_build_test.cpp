@@ -136,11 +136,11 @@ void SaveLayoutMap(const std::vector<Building*>& buildings) {
         paint(x, z, 0, 0, 0);
       }
     }
-  const uint8_t kindColours[4][3] = {{90, 160, 255}, {255, 170, 40}, {255, 60, 200}, {80, 240, 120}};
+  const uint8_t kindColors[4][3] = {{90, 160, 255}, {255, 170, 40}, {255, 60, 200}, {80, 240, 120}};
   for (const Building* b : buildings)
     for (int x = b->footprintX; x < b->footprintX + b->footprintWidth && x < GridSize; ++x)
       for (int z = b->footprintZ; z < b->footprintZ + b->footprintDepth && z < GridSize; ++z)
-        paint(x, z, kindColours[b->kind][0], kindColours[b->kind][1], kindColours[b->kind][2]);
+        paint(x, z, kindColors[b->kind][0], kindColors[b->kind][1], kindColors[b->kind][2]);
   SaveImage(map, "city_layout");
 }
 

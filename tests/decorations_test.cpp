@@ -58,9 +58,9 @@ TEST_F(Decorations, AntennaIsAPyramidWithABlinkingLightAboveTheTip) {
   EXPECT_TRUE(lights[0]->blinking);
   EXPECT_EQ(lights[0]->size, 1);
   const ColorRgba warm = ColorFromBytes(255, 192, 160);
-  EXPECT_EQ(lights[0]->colour.red, warm.red);
-  EXPECT_EQ(lights[0]->colour.green, warm.green);
-  EXPECT_EQ(lights[0]->colour.blue, warm.blue);
+  EXPECT_EQ(lights[0]->color.red, warm.red);
+  EXPECT_EQ(lights[0]->color.green, warm.green);
+  EXPECT_EQ(lights[0]->color.blue, warm.blue);
 }
 
 TEST_F(Decorations, AntennaHalfWidthScalesWithItsHeight) {
@@ -80,8 +80,8 @@ TEST_F(Decorations, SignQuadStandsOffItsEdgeAndTakesANameRow) {
     SCOPED_TRACE(testing::Message() << "row " << c.row);
     EntityClear();
     auto* sign = new Decoration();
-    const ColorRgba colour(0.3f, 0.6f, 0.9f);
-    BuildSign(*sign, Vector2(0, 0), Vector2(16, 0), 5, c.row, colour);
+    const ColorRgba color(0.3f, 0.6f, 0.9f);
+    BuildSign(*sign, Vector2(0, 0), Vector2(16, 0), 5, c.row, color);
     const Mesh& mesh = *sign->mesh;
     ASSERT_EQ(mesh.vertices.size(), 4u);
     // 16 wide and 3 high, pushed 0.2 off the edge.
@@ -100,7 +100,7 @@ TEST_F(Decorations, SignQuadStandsOffItsEdgeAndTakesANameRow) {
     EXPECT_EQ(sign->PolygonCount(), 1);
     EXPECT_FALSE(mesh.compiled);
     ExpectPosition(sign->position, 8, 5, 0);
-    EXPECT_EQ(sign->colour.blue, 0.9f);
+    EXPECT_EQ(sign->color.blue, 0.9f);
     EXPECT_EQ(sign->type, DecorationSign);
     EXPECT_EQ(sign->TextureId(), TextureLookup(Signs));
     EXPECT_NE(TextureLookup(Signs), 0u);
@@ -235,7 +235,7 @@ TEST_F(Decorations, OnlyTheLightBandIsOpaque) {
 
 // Drawn without texturing, a sign is a rectangle in its colour: 16 × 3 on
 // screen, standing on its bottom edge.
-TEST_F(Decorations, SignDrawsAsARectangleInItsColour) {
+TEST_F(Decorations, SignDrawsAsARectangleInItsColor) {
   auto* sign = new Decoration();
   BuildSign(*sign, Vector2(2, 0), Vector2(18, 0), 4, 0, ColorRgba(1, 0, 1));
   const OrthoView view{View::Front, 0, 20, 0, 11.25f};

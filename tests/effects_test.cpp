@@ -20,7 +20,7 @@
 
 namespace {
 
-TEST(EffectCapture, OnlyTheGlowsAndTheColourCycleAskForBloom) {
+TEST(EffectCapture, OnlyTheGlowsAndTheColorCycleAskForBloom) {
   const struct {
     int effect;
     bool capture;
@@ -46,7 +46,7 @@ TEST(EffectKey, ECyclesThroughTheFirstFiveEffects) {
     std::vector<int> seen;
     for (size_t i = 0; i < c.afterEachPress.size(); ++i) {
       EXPECT_TRUE(AppKeyDown(KeyE));
-      seen.push_back(CurrentDisplaySettings().effect);
+      seen.push_back(static_cast<int>(CurrentDisplaySettings().effect));
     }
     EXPECT_EQ(seen, c.afterEachPress) << "from " << c.start;
   }
@@ -77,7 +77,7 @@ Image OverlayOver(float grey, int type) {
   glClearColor(grey, grey, grey, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
-  DrawOverlay(type, CityFade());
+  DrawOverlay(static_cast<Effect>(type), CityFade());
   return ReadWindow();
 }
 
@@ -172,7 +172,7 @@ TEST_F(Effects, GlowCopiesAddUpAroundABrightSquare) {
   }
 }
 
-TEST_F(Effects, ColourCycleMultipliesTheFrameByTurningCornerColours) {
+TEST_F(Effects, ColorCycleMultipliesTheFrameByTurningCornerColors) {
   // Hues 0, 0.25, 0.5 and 0.75 at full saturation and lightness 0.6.
   const ColorRgba red(1, 0.2f, 0.2f), lime(0.6f, 1, 0.2f), cyan(0.2f, 1, 1), violet(0.6f, 0.2f, 1);
   struct Case {
@@ -196,16 +196,16 @@ TEST_F(Effects, ColourCycleMultipliesTheFrameByTurningCornerColours) {
     const int frame = static_cast<int>(std::lround(c.grey * 255));
     const struct {
       int x, y;
-      ColorRgba colour;
+      ColorRgba color;
     } corners[] = {{0, ScreenHeight - 1, c.bottomLeft},
                    {0, 0, c.topLeft},
                    {ScreenWidth - 1, 0, c.topRight},
                    {ScreenWidth - 1, ScreenHeight - 1, c.bottomRight}};
     for (const auto& corner : corners) {
       const uint8_t* p = image.At(corner.x, corner.y);
-      const float colour[3] = {corner.colour.red, corner.colour.green, corner.colour.blue};
+      const float color[3] = {corner.color.red, corner.color.green, corner.color.blue};
       for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(p[k], std::min(255.0f, 2 * colour[k] * frame), 2.0f)
+        EXPECT_NEAR(p[k], std::min(255.0f, 2 * color[k] * frame), 2.0f)
             << "corner " << corner.x << "," << corner.y << " channel " << k;
     }
   }
@@ -314,7 +314,7 @@ TEST_F(Effects, GlowsBrightenTheDarkAroundLitWindows) {
   }
 }
 
-TEST_F(Effects, ColourCycleTintsTheCityAndTurnsWithTime) {
+TEST_F(Effects, ColorCycleTintsTheCityAndTurnsWithTime) {
   const uint32_t turnStart = (PlatformTickCount() / 10000 + 1) * 10000;
   // Red in the bottom-left corner at the start of a turn, cyan half a turn later.
   for (uint32_t since : {0u, 5000u}) {

@@ -20,7 +20,7 @@ namespace {
 // which entity drew what.
 constexpr int DrawMark = 1;
 constexpr int FlatMark = 2;
-constexpr int FlatColourMark = 3;
+constexpr int FlatColorMark = 3;
 
 int Marker(int tag, int what) { return tag * 10 + what; }
 
@@ -37,8 +37,8 @@ class TestEntity : public Entity {
     glPassThrough(static_cast<GLfloat>(Marker(tag_, DrawMark)));
     HeadlessAdvanceTicks(drawCostMs_);
   }
-  void DrawFlat(bool setColour) override {
-    glPassThrough(static_cast<GLfloat>(Marker(tag_, setColour ? FlatColourMark : FlatMark)));
+  void DrawFlat(bool setColor) override {
+    glPassThrough(static_cast<GLfloat>(Marker(tag_, setColor ? FlatColorMark : FlatMark)));
   }
   unsigned TextureId() override { return texture_; }
   bool UsesAlpha() override { return alpha_; }
@@ -196,8 +196,8 @@ TEST_F(EntityTest, BlockListsSeparateTexturedFlatAndBlended) {
   // Opaque entities in ascending texture order: 3 before 5.
   EXPECT_EQ(Markers(lists.textured), (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark)}));
   EXPECT_EQ(Markers(lists.flat), (std::vector<int>{Marker(2, FlatMark), Marker(1, FlatMark)}));
-  EXPECT_EQ(Markers(lists.flatColour),
-            (std::vector<int>{Marker(2, FlatColourMark), Marker(1, FlatColourMark)}));
+  EXPECT_EQ(Markers(lists.flatColor),
+            (std::vector<int>{Marker(2, FlatColorMark), Marker(1, FlatColorMark)}));
   EXPECT_EQ(Markers(lists.blended), (std::vector<int>{Marker(3, DrawMark)}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(EntityTest, BlockListsCarryTheirStateChanges) {
   glCallList(lists.flat);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   glDisable(GL_CULL_FACE);
-  glCallList(lists.flatColour);
+  glCallList(lists.flatColor);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
 
   // The blended list switches depth writes off for its entities and back on,
@@ -283,7 +283,7 @@ TEST_F(EntityTest, NoEntitiesStillRecordsEveryBlock) {
   for (int bx = 0; bx < 32; ++bx) {
     for (int bz = 0; bz < 32; ++bz) {
       BlockLists lists = EntityBlockLists(bx, bz);
-      for (unsigned name : {lists.textured, lists.flat, lists.flatColour, lists.blended}) {
+      for (unsigned name : {lists.textured, lists.flat, lists.flatColor, lists.blended}) {
         EXPECT_TRUE(glIsList(name));
         names.insert(name);
       }
@@ -312,9 +312,9 @@ TEST_F(EntityTest, ClearDeletesEntitiesEmptiesListsAndKeepsNames) {
   BlockLists after = EntityBlockLists(0, 0);
   EXPECT_EQ(after.textured, before.textured);
   EXPECT_EQ(after.flat, before.flat);
-  EXPECT_EQ(after.flatColour, before.flatColour);
+  EXPECT_EQ(after.flatColor, before.flatColor);
   EXPECT_EQ(after.blended, before.blended);
-  for (unsigned name : {after.textured, after.flat, after.flatColour, after.blended})
+  for (unsigned name : {after.textured, after.flat, after.flatColor, after.blended})
     EXPECT_TRUE(Markers(name).empty());
   // The blended list no longer switches blending on.
   glDisable(GL_BLEND);
@@ -390,8 +390,8 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   std::vector<int> lines = MarkersOf(EntityDraw);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColourMark),
-                                     Marker(1, FlatColourMark), Marker(3, DrawMark)}));
+  EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColorMark),
+                                     Marker(1, FlatColorMark), Marker(3, DrawMark)}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

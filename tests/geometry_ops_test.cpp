@@ -216,27 +216,27 @@ TEST_F(BuildingGeometry, PolygonCountSumsBothMeshes) {
 
 // A front view of a wall and a flat box side by side: the wall in the
 // building's colour, the flat box in the building's colour only when asked.
-TEST_F(BuildingGeometry, DrawColoursWallsAndFlatPartsAsAsked) {
+TEST_F(BuildingGeometry, DrawColorsWallsAndFlatPartsAsAsked) {
   AddWindowWall(*building, 10, 3, 20, 1, 8, 5, 3, 0.0f, false);  // x 10..18, y 3..8
   AddFlatBox(*building, 20, 24, 18, 22, 0, 6);                   // x 20..24, y 0..6
   const OrthoView view{View::Front, 8, 26, -1, 10};
   const int wallColumn = view.Column(14), wallRow = view.Row(5.5f);
   const int boxColumn = view.Column(22), boxRow = view.Row(3);
 
-  for (bool setColour : {true, false}) {
-    SCOPED_TRACE(setColour ? "DrawFlat(true)" : "DrawFlat(false)");
+  for (bool setColor : {true, false}) {
+    SCOPED_TRACE(setColor ? "DrawFlat(true)" : "DrawFlat(false)");
     view.Begin();
     building->Draw();
     glColor3f(0.0f, 0.0f, 1.0f);
-    building->DrawFlat(setColour);
+    building->DrawFlat(setColor);
     Image image = ReadFramebuffer(0, 0, 1280, 720);
-    SaveImage(image, setColour ? "building_draw_flat_coloured" : "building_draw_flat_caller");
+    SaveImage(image, setColor ? "building_draw_flat_coloured" : "building_draw_flat_caller");
     const uint8_t* wall = image.At(wallColumn, wallRow);
     EXPECT_EQ(wall[0], 255);
     EXPECT_NEAR(wall[1], 128, 1);
     EXPECT_EQ(wall[2], 0);
     const uint8_t* box = image.At(boxColumn, boxRow);
-    if (setColour) {
+    if (setColor) {
       EXPECT_EQ(box[0], 255);
       EXPECT_NEAR(box[1], 128, 1);
       EXPECT_EQ(box[2], 0);

@@ -67,20 +67,20 @@ class OffscreenBank : public testing::Test {
   void TearDown() override {
     UseWindowWithAlpha();
     if (framebuffer != 0) calls.remove(1, &framebuffer);
-    if (colour != 0) glDeleteTextures(1, &colour);
+    if (color != 0) glDeleteTextures(1, &color);
     HeadlessSetWindowSize(1280, 720);
   }
 
   // From now on the bank finds a window of this size without alpha bits.
   void UseWindowWithoutAlpha(int width, int height) {
     HeadlessSetWindowSize(width, height);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     calls.gen(1, &framebuffer);
     calls.bind(GL_FRAMEBUFFER, framebuffer);
-    calls.attachTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    calls.attachTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     ASSERT_EQ(calls.status(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     ASSERT_EQ(AlphaBits(), 0);
   }
@@ -117,7 +117,7 @@ class OffscreenBank : public testing::Test {
 
   FramebufferCalls calls;
   GLuint framebuffer = 0;
-  GLuint colour = 0;
+  GLuint color = 0;
 };
 
 // Share of the texels whose alpha is 0, and the largest alpha.
@@ -179,8 +179,8 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
         SaveTexture(painted, "offscreen-bank-kind-" + std::to_string(entry->kind));
     }
     calls.remove(1, &framebuffer);
-    glDeleteTextures(1, &colour);
-    framebuffer = colour = 0;
+    glDeleteTextures(1, &color);
+    framebuffer = color = 0;
   }
 }
 

@@ -327,7 +327,7 @@ TEST_F(RunningSaver, EffectValuesNoKeyReachesDrawThePlainCity) {
   for (const EffectCase& c : cases) {
     UseSettingsInMemory(std::string("[Settings]\nSetDefaults=1\nEffect=") + c.stored + "\n");
     LoadDisplaySettings();
-    ASSERT_EQ(CurrentDisplaySettings().effect, c.loaded) << c.stored;
+    ASSERT_EQ(static_cast<int>(CurrentDisplaySettings().effect), c.loaded) << c.stored;
     EXPECT_FALSE(EffectUsesCapture()) << c.stored;
     RenderFrame(CityFade());
     Image frame = ReadFramebuffer(0, 0, SmallWidth, SmallHeight);
@@ -377,7 +377,7 @@ TEST_F(RunningSaver, EveryKeyHeldDownRepeatsWithoutHarm) {
   // a hundred times from 0, and the file holding what is in memory.
   const DisplaySettings& s = CurrentDisplaySettings();
   EXPECT_FALSE(s.letterbox || s.wireframe || s.showFps || s.showFog || s.flat);
-  EXPECT_EQ(s.effect, 0);
+  EXPECT_EQ(s.effect, Effect::Off);
   EXPECT_EQ(HelpShown(), helpBefore);
   EXPECT_EQ(BarHeight(), 0);
   const std::pair<const char*, int> stored[] = {{"Letterbox", 0}, {"Wireframe", 0}, {"ShowFPS", 0},
@@ -461,7 +461,7 @@ TEST_F(SettingsFileMidRun, ARemovedFileAndFolderAreMadeAgainByTheNextKey) {
   // written since; the run keeps everything it had read.
   EXPECT_EQ(FileText(), "[Settings]\nShowFog=0\nEffect=3\n");
   EXPECT_FALSE(CurrentDisplaySettings().showFog);
-  EXPECT_EQ(CurrentDisplaySettings().effect, 3);
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::ColorCycle);
 }
 
 TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneUntilItIsWritableAgain) {
@@ -472,7 +472,7 @@ TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneUntilItIsWritableAgain) {
   EXPECT_TRUE(AppKeyDown(KeyW));
   std::string warnings = testing::internal::GetCapturedStderr();
   EXPECT_EQ(FileText(), before);
-  EXPECT_EQ(CurrentDisplaySettings().effect, 0);  // 2 → 3 → 4 → 0
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::Off);  // 2 → 3 → 4 → 0
   EXPECT_TRUE(CurrentDisplaySettings().wireframe);
   // Later reads see the run's own values, on top of what the file held.
   EXPECT_EQ(ReadSettingInt("Effect"), 0);
@@ -517,7 +517,7 @@ void FailedStartUpRun(PlatformContextResult failure, const std::string& message)
   // still change the settings and store them.
   ChildCheck(ReadSettingInt("SetDefaults") == 0, "no first-run defaults written");
   ChildCheck(FogDistance() == 0.0f, "fog distance left at 0");
-  ChildCheck(CurrentDisplaySettings().effect == 1 && ReadSettingInt("Effect") == 1,
+  ChildCheck(CurrentDisplaySettings().effect == Effect::Glow && ReadSettingInt("Effect") == 1,
              "E from the unloaded 0 stores 1");
   ChildCheck(CurrentDisplaySettings().showFog && ReadSettingInt("ShowFog") == 1, "G stores 1");
   ChildExit();

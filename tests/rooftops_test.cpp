@@ -175,8 +175,8 @@ TEST_F(Rooftops, EachTierFeatureAtMostOncePerBuildingExceptBands) {
       EXPECT_EQ(lights[i]->position.y, corners[i].y) << "light " << i;
       EXPECT_EQ(lights[i]->position.z, corners[i].z) << "light " << i;
       EXPECT_EQ(lights[i]->size, 2);
-      EXPECT_EQ(lights[i]->colour.red, building.trimColor.red);
-      EXPECT_EQ(lights[i]->colour.green, building.trimColor.green);
+      EXPECT_EQ(lights[i]->color.red, building.trimColor.red);
+      EXPECT_EQ(lights[i]->color.green, building.trimColor.green);
       EXPECT_FALSE(lights[i]->blinking);
     }
   }
@@ -219,8 +219,8 @@ TEST_F(Rooftops, SignGoesOnALongerEdgeJustOutsideIt) {
     EXPECT_EQ(bottomStart.y, 40.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[2].position.y, 40 + width * 0.1875f);
     EXPECT_FLOAT_EQ(mesh.vertices[0].uv.y, (row % 16) * 0.0625f);
-    EXPECT_EQ(signs[0]->colour.red, building.trimColor.red);
-    EXPECT_EQ(signs[0]->colour.blue, building.trimColor.blue);
+    EXPECT_EQ(signs[0]->color.red, building.trimColor.red);
+    EXPECT_EQ(signs[0]->color.blue, building.trimColor.blue);
     EXPECT_EQ(NextDecorationId(), row + 1);  // the sign took exactly one id
   }
 }
@@ -252,7 +252,7 @@ TEST_F(Rooftops, LightBandRingsTheTierAtItsFoot) {
     EXPECT_FLOAT_EQ(mesh.vertices[1].uv.y, 0.5f);
     EXPECT_FLOAT_EQ(bands[0]->position.x, 110);
     EXPECT_FLOAT_EQ(bands[0]->position.z, 205);
-    EXPECT_EQ(bands[0]->colour.green, building.trimColor.green);
+    EXPECT_EQ(bands[0]->color.green, building.trimColor.green);
   }
 }
 

@@ -39,7 +39,7 @@ inline void KeepPicture(Image image, const std::string& name) {
 
 inline DisplaySettings Look(int effect) {
   DisplaySettings settings;
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   settings.showFog = true;
   return settings;
 }

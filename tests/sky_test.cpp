@@ -311,10 +311,10 @@ TEST_F(Sky, SavedFrameShowsTheSkyAsTheWindowDoes) {
   Image viewed = ViewedOnWhite(SaveFrame("sky-frame-viewed"));
   ASSERT_EQ(viewed.width, WindowWidth);
   ASSERT_EQ(viewed.height, WindowHeight);
-  int recoloured = 0;
+  int recolored = 0;
   for (size_t i = 0; i < frame.rgba.size(); i += 4)
-    for (int c = 0; c < 3; ++c) recoloured += viewed.rgba[i + c] != frame.rgba[i + c];
-  EXPECT_EQ(recoloured, 0) << "the picture shows the frame's colours";
+    for (int c = 0; c < 3; ++c) recolored += viewed.rgba[i + c] != frame.rgba[i + c];
+  EXPECT_EQ(recolored, 0) << "the picture shows the frame's colours";
 
   // Above the gradient the backdrop is black and the clouds are black or at
   // most a tenth of the horizon colour.

@@ -43,7 +43,7 @@ GLint LevelWidth(unsigned texture, int level) {
 
 void SetEffect(int effect) {
   DisplaySettings settings = CurrentDisplaySettings();
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   SetDisplaySettings(settings);
 }
 

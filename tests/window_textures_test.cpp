@@ -166,7 +166,7 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
   // points on texel corners round); the edge columns 1 and 6 only carry the
   // window's faint tint.
   double interiorChroma = 0, edgeChroma = 0;
-  int interiorTexels = 0, edgeTexels = 0, colouredDarkTexels = 0, dimLitTexels = 0;
+  int interiorTexels = 0, edgeTexels = 0, coloredDarkTexels = 0, dimLitTexels = 0;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
       bool lit = cells.lit[i * Cells + j];
@@ -175,7 +175,7 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
           const uint8_t* p = image.At(j * Cell + x, i * Cell + y);
           int chroma = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
           if (!lit) {
-            colouredDarkTexels += chroma != 0;
+            coloredDarkTexels += chroma != 0;
           } else if (x >= 2 && x <= 5 && y >= 2 && y <= 4) {
             interiorChroma += chroma;
             ++interiorTexels;
@@ -189,7 +189,7 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
       }
     }
   }
-  EXPECT_EQ(colouredDarkTexels, 0);
+  EXPECT_EQ(coloredDarkTexels, 0);
   EXPECT_GT(interiorChroma / interiorTexels, 1.5 * edgeChroma / edgeTexels);
   EXPECT_LE(edgeChroma / edgeTexels, 0.18 * 255);
 }
@@ -198,12 +198,12 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
   // Dim windows (no speckle) 60 texels wide and 8 high, over several seeds:
   // each column's darkened texels form one stroke that ends at the bottom
   // row; most reach nearly the top, some only half-way.
-  const ColorRgba colour = ColorGrey(0.4f);
+  const ColorRgba color = ColorGrey(0.4f);
   const int x1 = 2, y1 = 2, x2 = 62, y2 = 10;
   int strokes = 0, anchored = 0, bottomDark = 0, topDark = 0, columns = 0, longStrokes = 0, shortStrokes = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     RandomSeed(seed);
-    Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, colour); });
+    Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, color); });
     for (int x = x1; x < x2; ++x, ++columns) {
       int first = -1, last = -1, dark = 0;
       for (int y = y1; y < y2; ++y) {
@@ -271,9 +271,9 @@ TEST_F(WindowTexturesTest, RectangleRandomDrawsFollowItsShape) {
 }
 
 TEST_F(WindowTexturesTest, RectangleCoversItsTexelsAndOnlyDarkensThem) {
-  ColorRgba colour(0.2f, 0.4f, 0.3f);  // dim: no speckle
+  ColorRgba color(0.2f, 0.4f, 0.3f);  // dim: no speckle
   RandomSeed(6);
-  Image image = PaintOnCanvas([&] { WindowRect(10, 20, 30, 26, colour); });
+  Image image = PaintOnCanvas([&] { WindowRect(10, 20, 30, 26, color); });
   SaveImage(image, "window_rect");
   int outside = 0, brighter = 0, untouched = 0;
   for (int y = 0; y < 64; ++y) {

@@ -45,8 +45,8 @@ void Building::Draw() {
   Render(*texturedMesh);
 }
 
-void Building::DrawFlat(bool setColour) {
-  if (setColour) glColor3fv(color.data());
+void Building::DrawFlat(bool setColor) {
+  if (setColor) glColor3fv(color.data());
   Render(*flatMesh);
 }
 

@@ -20,7 +20,7 @@ class Building : public Entity {
            ColorRgba color);
   ~Building() override;
   void Draw() override;
-  void DrawFlat(bool setColour) override;
+  void DrawFlat(bool setColor) override;
   unsigned TextureId() override;
   void Tick() override;
   bool UsesAlpha() override;

@@ -11,7 +11,7 @@
 namespace {
 
 // A fully saturated, light colour of random hue for a tower's sign or band.
-ColorRgba RandomBrightColour() {
+ColorRgba RandomBrightColor() {
   return ColorFromHsl(static_cast<float>(RandomBelow(255)) * 0.003921569f, 1.0f, 0.75f);
 }
 
@@ -112,8 +112,8 @@ void RoundTower(Building& building) {
       u += static_cast<int>(d);
       if (d > 10.0f && !hasSign) {
         Decoration* sign = new Decoration();
-        const ColorRgba colour = RandomBrightColour();
-        BuildSign(*sign, p, previous, height, NextDecorationId(), colour);
+        const ColorRgba color = RandomBrightColor();
+        BuildSign(*sign, p, previous, height, NextDecorationId(), color);
         hasSign = true;
       }
     } else if (steps != 1) {
@@ -136,11 +136,11 @@ void RoundTower(Building& building) {
 
   if (!hasSign && wantsBand) {
     Decoration* band = new Decoration();
-    const ColorRgba colour = RandomBrightColour();
+    const ColorRgba color = RandomBrightColor();
     // The repeated last point and the one before it are left out, so the band
     // cuts straight across the final step.
     BuildLightBand(*band, outline.data(), count - 2, static_cast<float>(crownHeight) * 0.5f,
-                   static_cast<int>(building.styleSeed), colour);
+                   static_cast<int>(building.styleSeed), color);
   }
 
   IndexList strip;

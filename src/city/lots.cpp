@@ -57,7 +57,7 @@ void SweepLotAt(int x, int z) {
   if (sizeX <= 8 || sizeZ <= 8) return;
 
   MarkCells(x, z, sizeX, sizeZ, CellClaimed);
-  ColorRgba colour = PaletteColor(RandomNext());
+  ColorRgba color = PaletteColor(RandomNext());
   int height;
   int kind;
   if (InsideDowntown(DowntownBox(), x, z)) {
@@ -69,7 +69,7 @@ void SweepLotAt(int x, int z) {
     kind = KindPlainBlock;
   }
   uint32_t seed = RandomNext();
-  new Building(kind, x + 1, z + 1, height, sizeX - 2, sizeZ - 2, seed, colour);
+  new Building(kind, x + 1, z + 1, height, sizeX - 2, sizeZ - 2, seed, color);
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ LotRect FindLot(int x, int z) {
 // Halves a large lot (keeping one random half) until it is at most 800 cells,
 // then claims it for one tall building.
 void SubdivideLot(LotRect lot) {
-  ColorRgba colour = PaletteColor(RandomNext());
+  ColorRgba color = PaletteColor(RandomNext());
   uint32_t seed = RandomNext();
   if (lot.width < SmallestLotSide || lot.depth < SmallestLotSide) return;
 
@@ -117,7 +117,7 @@ void SubdivideLot(LotRect lot) {
   int kind = square ? static_cast<int>(KindRoundTower) : BalancedTallKind();
   ++tallKindCount[kind];
   int height = 45 + RandomInt(10);
-  new Building(kind, lot.x, lot.z, height, lot.width, lot.depth, seed, colour);
+  new Building(kind, lot.x, lot.z, height, lot.width, lot.depth, seed, color);
   ++downtownTally;
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 // Antennas keep this colour; it shows only in the untextured and line views.
-const ColorRgba AntennaColour(0.25f, 0.27f, 0.3f);
+const ColorRgba AntennaColor(0.25f, 0.27f, 0.3f);
 
 // How far signs and light bands stand off the surface they are mounted on.
 constexpr float SurfaceOffset = 0.2f;
@@ -31,12 +31,12 @@ int decorationId = 0;
 int NextDecorationId() { return decorationId++; }
 void ResetDecorationIds() { decorationId = 0; }
 
-Decoration::Decoration() : colour(AntennaColour), mesh(new Mesh()) {}
+Decoration::Decoration() : color(AntennaColor), mesh(new Mesh()) {}
 
 Decoration::~Decoration() { delete mesh; }
 
 void Decoration::Draw() {
-  glColor3fv(colour.data());
+  glColor3fv(color.data());
   Render(*mesh);
 }
 
@@ -71,10 +71,10 @@ void BuildAntenna(Decoration& decoration, Vector3 base, float height) {
 }
 
 void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
-               ColorRgba colour) {
+               ColorRgba color) {
   decoration.type = DecorationSign;
   decoration.usesAlpha = true;
-  decoration.colour = colour;
+  decoration.color = color;
   const Vector3 offset =
       EdgeOffset(Vector3(start.x, 0.0f, start.y) - Vector3(end.x, 0.0f, end.y));
   const Vector2 mid = (start + end) / 2.0f;
@@ -94,10 +94,10 @@ void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom,
 }
 
 void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX, float sizeZ,
-                           float y, ColorRgba colour) {
+                           float y, ColorRgba color) {
   decoration.type = DecorationStreetLightStrip;
   decoration.usesAlpha = true;
-  decoration.colour = colour;
+  decoration.color = color;
   decoration.position = Vector3(x + sizeX * 0.5f, y, z + sizeZ * 0.5f);
   // The sprite repeats a whole number of times along the long side, once across.
   float uRepeat = 1.0f, vRepeat = 1.0f;
@@ -116,9 +116,9 @@ void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX
 }
 
 void BuildLightBand(Decoration& decoration, const Vector3* points, int count, float height,
-                    int row, ColorRgba colour) {
+                    int row, ColorRgba color) {
   decoration.type = DecorationLightBand;
-  decoration.colour = colour;
+  decoration.color = color;
   Vector3 sum;
   for (int i = 0; i < count; ++i) sum += points[i];
   decoration.position = sum / static_cast<float>(count);

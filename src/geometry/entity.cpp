@@ -44,10 +44,10 @@ void DrawTexturedEntities(int bx, int bz, bool blended) {
   }
 }
 
-void DrawFlatEntities(int bx, int bz, bool setColour) {
+void DrawFlatEntities(int bx, int bz, bool setColor) {
   glEnable(GL_CULL_FACE);
   for (Entity* entity : entities)
-    if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColour);
+    if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColor);
 }
 
 void CompileNextBlock() {
@@ -64,7 +64,7 @@ void CompileNextBlock() {
   DrawFlatEntities(bx, bz, false);
   glEndList();
 
-  BeginList(lists.flatColour);
+  BeginList(lists.flatColor);
   DrawFlatEntities(bx, bz, true);
   glEndList();
 
@@ -144,7 +144,7 @@ void EntityClear() {
     for (BlockLists& lists : column) {
       EmptyList(lists.textured);
       EmptyList(lists.blended);
-      EmptyList(lists.flatColour);
+      EmptyList(lists.flatColor);
       EmptyList(lists.flat);
     }
   }

@@ -10,7 +10,7 @@ class Entity {
   Entity();  // registers the entity; the registry owns it from now on
   virtual ~Entity();
   virtual void Draw();
-  virtual void DrawFlat(bool setColour);
+  virtual void DrawFlat(bool setColor);
   virtual unsigned TextureId();
   virtual void Tick();
   virtual bool UsesAlpha();
@@ -40,7 +40,7 @@ Entity* EntityAt(int index);
 struct BlockLists {
   unsigned textured = 0;
   unsigned flat = 0;
-  unsigned flatColour = 0;
+  unsigned flatColor = 0;
   unsigned blended = 0;
 };
 const BlockLists& EntityBlockLists(int bx, int bz);

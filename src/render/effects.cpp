@@ -25,10 +25,10 @@ void TexturedRect(int left, int top, int right, int bottom) {
 
 // Copies of the capture shifted by (x, y) for x, y in −reach … reach by step;
 // with skipDiagonals the off-centre diagonal shifts are left out.
-void ShiftedGlow(ColorRgba colour, int reach, bool skipDiagonals) {
+void ShiftedGlow(ColorRgba color, int reach, bool skipDiagonals) {
   const int w = RenderWidth(), h = RenderHeight();
   glBegin(GL_QUADS);
-  glColor3fv(colour.data());
+  glColor3fv(color.data());
   for (int x = -reach; x <= reach; x += 5) {
     for (int y = -reach; y <= reach; y += 5) {
       if (skipDiagonals && (x == y || x == -y) && x != 0) continue;
@@ -47,7 +47,7 @@ void ZoomGlow() {
   glEnd();
 }
 
-void ColourCycle() {
+void ColorCycle() {
   const int w = RenderWidth(), h = RenderHeight();
   float hues[4];
   for (uint32_t k = 0; k < 4; ++k)
@@ -84,17 +84,22 @@ void TexturePreview() {
 }  // namespace
 
 bool EffectUsesCapture() {
-  int effect = CurrentDisplaySettings().effect;
-  return effect == 1 || effect == 2 || effect == 3 || effect == 7;
+  switch (CurrentDisplaySettings().effect) {
+    case Effect::Glow:
+    case Effect::ZoomGlow:
+    case Effect::ColorCycle:
+    case Effect::WideGlow: return true;
+    default: return false;
+  }
 }
 
-void DrawEffectQuads(int type) {
-  switch (type) {
-    case 1: ShiftedGlow(HorizonColor() * 0.07f, 15, true); break;
-    case 2: ZoomGlow(); break;
-    case 3: ColourCycle(); break;
-    case 6: TexturePreview(); break;
-    case 7: ShiftedGlow(HorizonColor() * 0.01f, 50, false); break;
+void DrawEffectQuads(Effect effect) {
+  switch (effect) {
+    case Effect::Glow: ShiftedGlow(HorizonColor() * 0.07f, 15, true); break;
+    case Effect::ZoomGlow: ZoomGlow(); break;
+    case Effect::ColorCycle: ColorCycle(); break;
+    case Effect::SignsPreview: TexturePreview(); break;
+    case Effect::WideGlow: ShiftedGlow(HorizonColor() * 0.01f, 50, false); break;
     default: break;
   }
 }

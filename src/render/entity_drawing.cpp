@@ -34,7 +34,7 @@ void EntityDraw() {
   // Opaque black; alpha stated because Mesa's glColor3f can keep a stale one.
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
-  CallVisibleBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat);
+  CallVisibleBlocks(lines ? &BlockLists::flatColor : &BlockLists::flat);
 
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);

@@ -60,7 +60,7 @@ void DrawLight(const Light& light, Vector3 camera, int yawIndex, float fogDistan
   float dz = lightOffsets[light.size][yawIndex][1];
   float h = light.halfSize;
   const Vector3& p = light.position;
-  glColor4fv(light.colour.data());
+  glColor4fv(light.color.data());
   glTexCoord2f(0, 0);
   glVertex3f(p.x + dx, p.y - h, p.z + dz);
   glTexCoord2f(0, 1);
