@@ -55,7 +55,7 @@ void PlaceCamera(int effect) {
   SetCameraPose(Vector3(512, 70, 1000), Vector3(8, 0, 0));
   UpdateVisibility();
   RenderFrame(CityFade());
-  CaptureBloom(*FindTextureEntry(Bloom));
+  CaptureBloom(*FindTextureEntry(TextureKind::Bloom));
   // The driver queues the work; none of it may spill into the timed loop.
   glFinish();
 }
@@ -71,7 +71,7 @@ BENCHMARK(BM_EffectFrame)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_BloomCapture(benchmark::State& state) {
   PlaceCamera(1);
-  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  TextureEntry& bloom = *FindTextureEntry(TextureKind::Bloom);
   for (auto _ : state) {
     CaptureBloom(bloom);
     glFinish();

@@ -56,7 +56,7 @@ void PaintBank(benchmark::State& state, bool wholeBank) {
   bool withoutAlpha = state.range(0) == 1;
   std::optional<WindowWithoutAlpha> window;
   if (withoutAlpha) window.emplace();
-  TextureEntry& clouds = *FindTextureEntry(Clouds);
+  TextureEntry& clouds = *FindTextureEntry(TextureKind::Clouds);
   for (auto _ : state) {
     if (wholeBank) {
       ResetTextureBank();

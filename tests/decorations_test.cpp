@@ -49,8 +49,8 @@ TEST_F(Decorations, AntennaIsAPyramidWithABlinkingLightAboveTheTip) {
   EXPECT_FALSE(mesh.compiled);
   ExpectPosition(antenna->position, 100, 50, 200);
   EXPECT_EQ(antenna->type, DecorationAntenna);
-  EXPECT_EQ(antenna->TextureId(), TextureLookup(Lattice));
-  EXPECT_NE(TextureLookup(Lattice), 0u);
+  EXPECT_EQ(antenna->TextureId(), TextureLookup(TextureKind::Lattice));
+  EXPECT_NE(TextureLookup(TextureKind::Lattice), 0u);
 
   std::vector<const Light*> lights = AllLights();
   ASSERT_EQ(lights.size(), 1u);
@@ -102,8 +102,8 @@ TEST_F(Decorations, SignQuadStandsOffItsEdgeAndTakesANameRow) {
     ExpectPosition(sign->position, 8, 5, 0);
     EXPECT_EQ(sign->color.blue, 0.9f);
     EXPECT_EQ(sign->type, DecorationSign);
-    EXPECT_EQ(sign->TextureId(), TextureLookup(Signs));
-    EXPECT_NE(TextureLookup(Signs), 0u);
+    EXPECT_EQ(sign->TextureId(), TextureLookup(TextureKind::Signs));
+    EXPECT_NE(TextureLookup(TextureKind::Signs), 0u);
   }
 }
 
@@ -145,8 +145,8 @@ TEST_F(Decorations, StreetLightStripRepeatsTheSpriteAlongItsLongSide) {
     EXPECT_TRUE(mesh.compiled);
     ExpectPosition(strip->position, 40 + c.sizeX * 0.5f, 2, 60 + c.sizeZ * 0.5f);
     EXPECT_EQ(strip->type, DecorationStreetLightStrip);
-    EXPECT_EQ(strip->TextureId(), TextureLookup(LightSprite));
-    EXPECT_NE(TextureLookup(LightSprite), 0u);
+    EXPECT_EQ(strip->TextureId(), TextureLookup(TextureKind::LightSprite));
+    EXPECT_NE(TextureLookup(TextureKind::LightSprite), 0u);
   }
 }
 
@@ -164,8 +164,8 @@ TEST_F(Decorations, LightBandRingsTheOutlineJustOutsideIt) {
   EXPECT_EQ(band->PolygonCount(), 4);
   EXPECT_TRUE(mesh.compiled);
   EXPECT_FALSE(band->UsesAlpha());
-  EXPECT_EQ(band->TextureId(), TextureLookup(LightStrips));
-  EXPECT_NE(TextureLookup(LightStrips), 0u);
+  EXPECT_EQ(band->TextureId(), TextureLookup(TextureKind::LightStrips));
+  EXPECT_NE(TextureLookup(TextureKind::LightStrips), 0u);
   ExpectPosition(band->position, 5, 20, 3);
 
   // Each corner moves 0.2 outward, square to the line from the corner before

@@ -66,7 +66,7 @@ void PaintBloomSquare(uint8_t level) {
   for (int t = 192; t < 320; ++t)
     for (int s = 192; s < 320; ++s)
       for (int c = 0; c < 4; ++c) texels[(static_cast<size_t>(t) * BloomSize + s) * 4 + c] = level;
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Bloom));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Bloom));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BloomSize, BloomSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
 }
 
@@ -87,7 +87,7 @@ class Effects : public testing::Test {
   static void SetUpTestSuite() { StartSaver(); }
   void SetUp() override {
     ShowCity();
-    ASSERT_EQ(FindTextureEntry(Bloom)->builtSize, BloomSize);
+    ASSERT_EQ(FindTextureEntry(TextureKind::Bloom)->builtSize, BloomSize);
   }
   void TearDown() override { SetDisplaySettings(Look(0)); }
 };
@@ -217,7 +217,7 @@ TEST_F(Effects, TexturePreviewShowsTheSignsOpaqueInTheTopLeftCorner) {
   };
   // In the second window the quarter-size copy reaches past the 512 square.
   const Case cases[] = {{1280, 720}, {2400, 1600}};
-  const Image signs = ReadTexture(TextureLookup(Signs));
+  const Image signs = ReadTexture(TextureLookup(TextureKind::Signs));
   ASSERT_EQ(signs.width, 512);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -371,7 +371,7 @@ TEST_F(Effects, TexturePreviewCoversOnlyTheTopLeftSquareOfTheFrame) {
   const Image plain = FrameFromSouth(Look(0));
   const Image frame = FrameFromSouth(Look(6));
   KeepPicture(frame, "effect_6");
-  const Image signs = ReadTexture(TextureLookup(Signs));
+  const Image signs = ReadTexture(TextureLookup(TextureKind::Signs));
   int notSigns = 0, changedOutside = 0;
   for (int y = 0; y < ScreenHeight; ++y)
     for (int x = 0; x < ScreenWidth; ++x) {

@@ -195,13 +195,14 @@ TEST_F(BuildingGeometry, ConstructorDrawsTheTextureSeedAndRegisters) {
 
 TEST_F(BuildingGeometry, TextureIdReadsTheSeedAsSigned) {
   if (!FirstTextureEntry()) CreateTextureBank();
-  ASSERT_NE(TextureLookup(WindowsPlain), 0u);
+  ASSERT_NE(TextureLookup(TextureKind::WindowsPlain), 0u);
   struct Case {
     int32_t seed;
     TextureKind kind;
   };
-  const Case cases[] = {{9, WindowsPlain},   {-9, WindowsPlain},   {0, WindowsPlain},
-                        {10, WindowsNarrow}, {-10, WindowsNarrow}, {17, WindowsLow}};
+  const Case cases[] = {{9, TextureKind::WindowsPlain},    {-9, TextureKind::WindowsPlain},
+                        {0, TextureKind::WindowsPlain},    {10, TextureKind::WindowsNarrow},
+                        {-10, TextureKind::WindowsNarrow}, {17, TextureKind::WindowsLow}};
   for (const Case& c : cases) {
     building->textureSeed = static_cast<uint32_t>(c.seed);
     EXPECT_EQ(building->TextureId(), TextureLookup(c.kind)) << "seed " << c.seed;

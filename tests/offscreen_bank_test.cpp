@@ -150,7 +150,7 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
     for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next, ++index) {
       const Image& expected = withAlpha[index];
       const Image& painted = offscreen[index];
-      std::string kind = "kind " + std::to_string(entry->kind);
+      std::string kind = "kind " + std::to_string(static_cast<int>(entry->kind));
       EXPECT_EQ(painted.width, entry->builtSize) << kind;
       ASSERT_EQ(painted.width, expected.width) << kind;
       ASSERT_EQ(painted.height, expected.height) << kind;
@@ -175,8 +175,10 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
         EXPECT_GT(clearShare, 0.05) << kind;
         EXPECT_GT(largest, 128) << kind;
       }
-      if (size.width == 1280 && (entry->kind == Clouds || entry->kind == Signs))
-        SaveTexture(painted, "offscreen-bank-kind-" + std::to_string(entry->kind));
+      if (size.width == 1280 &&
+          (entry->kind == TextureKind::Clouds || entry->kind == TextureKind::Signs))
+        SaveTexture(painted,
+                    "offscreen-bank-kind-" + std::to_string(static_cast<int>(entry->kind)));
     }
     calls.remove(1, &framebuffer);
     glDeleteTextures(1, &color);
@@ -185,7 +187,7 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
 }
 
 TEST_F(OffscreenBank, PaintsOffscreenOnlyWhenTheWindowHasNoAlpha) {
-  TextureEntry& circle = *FindTextureEntry(SoftCircle);
+  TextureEntry& circle = *FindTextureEntry(TextureKind::SoftCircle);
 
   // A window with alpha: the canvas is its lower-left corner, as always.
   MarkCanvasArea();

@@ -99,16 +99,16 @@ void ExpectBankBuiltAt(const BankSizes& sizes, const std::string& what) {
   for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next) {
     int expected = e->requestedSize == 512 ? sizes.of512
                    : e->requestedSize == 256 ? sizes.of256 : sizes.of128;
-    EXPECT_TRUE(e->built) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->builtSize, expected) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->halfSize, expected / 2) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->cellSize, expected / 64) << what << ", kind " << e->kind;
+    EXPECT_TRUE(e->built) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->builtSize, expected) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->halfSize, expected / 2) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->cellSize, expected / 64) << what << ", kind " << static_cast<int>(e->kind);
     GLint width = -1, height = -1;
     glBindTexture(GL_TEXTURE_2D, e->glName);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(width, expected) << what << ", kind " << e->kind;
-    EXPECT_EQ(height, expected) << what << ", kind " << e->kind;
+    EXPECT_EQ(width, expected) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(height, expected) << what << ", kind " << static_cast<int>(e->kind);
   }
 }
 
@@ -252,7 +252,7 @@ TEST_F(RunningSaver, AWindowWithoutAreaPaintsNothingUntilItHasRoomAgain) {
     }
     EXPECT_FALSE(TextureBankReady()) << what;
     for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next)
-      EXPECT_FALSE(e->built) << what << ", kind " << e->kind;
+      EXPECT_FALSE(e->built) << what << ", kind " << static_cast<int>(e->kind);
 
     HeadlessSetWindowSize(SmallWidth, SmallHeight);
     EXPECT_TRUE(RunUntil([] { return TextureBankReady(); }, 20)) << what;
@@ -562,7 +562,7 @@ void HugeWindowRun() {
   ChildCheck(TextureBankReady(), "the bank is painted");
   for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next)
     ChildCheck(e->builtSize == e->requestedSize,
-               "kind " + std::to_string(e->kind) + " built at its full size");
+               "kind " + std::to_string(static_cast<int>(e->kind)) + " built at its full size");
   ChildCheck(RenderWidth() == 8000 && RenderHeight() == 8000, "render area 8000 x 8000");
   ChildCheck(HeadlessRecorded().errors.empty(), "no error box");
   ChildExit();

@@ -65,7 +65,7 @@ ColorRgba HorizonTint() {
 }
 
 TEST_F(Sky, BackdropIsBlackAboveAndBrightensTowardTheTintedHorizon) {
-  const TextureEntry& entry = *FindTextureEntry(SkyBackdrop);
+  const TextureEntry& entry = *FindTextureEntry(TextureKind::SkyBackdrop);
   ASSERT_EQ(entry.builtSize, 512);
   Image backdrop = ReadEntry(entry);
   SaveTexture(backdrop, "sky-backdrop");
@@ -98,7 +98,7 @@ TEST_F(Sky, BackdropIsBlackAboveAndBrightensTowardTheTintedHorizon) {
 }
 
 TEST_F(Sky, SkylineBlocksStandOnTheBottomEdge) {
-  Image backdrop = ReadEntry(*FindTextureEntry(SkyBackdrop));
+  Image backdrop = ReadEntry(*FindTextureEntry(TextureKind::SkyBackdrop));
   const int size = 512, half = 256;
   // A texel darker than half the gradient at its row belongs to a block.
   auto dark = [&](int x, int y) {
@@ -128,7 +128,7 @@ TEST_F(Sky, CloudsAreDarkBanksAboveTheHorizonThatTileAcross) {
   const int size = 256;
   RandomSeed(6);
   uint64_t drawsBefore = RandomDrawCount();
-  TextureEntry& entry = PaintKind(Clouds);
+  TextureEntry& entry = PaintKind(TextureKind::Clouds);
   EXPECT_EQ(RandomDrawCount() - drawsBefore, 2u * 221u) << "a centre and a width per cloud";
   ASSERT_EQ(entry.builtSize, size);
   Image clouds = ReadEntry(entry);

@@ -18,7 +18,7 @@ constexpr int Cell = 8;  // cell size of a 512 texture
 constexpr int Cells = 64;
 
 // The window texture of the kind, painted from the given generator state.
-Image Paint(int kind, uint32_t seed) {
+Image Paint(TextureKind kind, uint32_t seed) {
   RandomSeed(seed);
   TextureEntry& entry = *FindTextureEntry(kind);
   BuildTexture(entry);
@@ -37,22 +37,31 @@ int CellPeak(const Image& image, int j, int i, int x1, int y1, int x2, int y2) {
   return peak;
 }
 
+// The nine window kinds in order.
+std::vector<TextureKind> WindowKinds() {
+  std::vector<TextureKind> kinds;
+  for (int k = static_cast<int>(TextureKind::WindowsPlain);
+       k <= static_cast<int>(TextureKind::WindowsLow); ++k)
+    kinds.push_back(static_cast<TextureKind>(k));
+  return kinds;
+}
+
 struct Rect {
   int x1, y1, x2, y2;  // [x1, x2) × [y1, y2), relative to the cell
 };
 
 // Window rectangles of each kind for 8-texel cells (t = 2, h = 4).
-std::vector<Rect> WindowShape(int kind) {
+std::vector<Rect> WindowShape(TextureKind kind) {
   switch (kind) {
-    case WindowsPlain: return {{1, 1, 7, 7}};
-    case WindowsNarrow: return {{2, 1, 6, 7}};
-    case WindowsPaired: return {{1, 1, 3, 6}, {5, 1, 7, 6}};
-    case WindowsShaded: return {{1, 1, 7, 7}};
-    case WindowsPaned: return {{1, 1, 7, 7}};
-    case WindowsShort: return {{1, 1, 7, 6}};
-    case WindowsCross: return {{2, 1, 7, 7}};
-    case WindowsSlit: return {{3, 1, 5, 6}};
-    case WindowsLow: return {{1, 2, 7, 5}};
+    case TextureKind::WindowsPlain: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsNarrow: return {{2, 1, 6, 7}};
+    case TextureKind::WindowsPaired: return {{1, 1, 3, 6}, {5, 1, 7, 6}};
+    case TextureKind::WindowsShaded: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsPaned: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsShort: return {{1, 1, 7, 6}};
+    case TextureKind::WindowsCross: return {{2, 1, 7, 7}};
+    case TextureKind::WindowsSlit: return {{3, 1, 5, 6}};
+    case TextureKind::WindowsLow: return {{1, 2, 7, 5}};
     default: return {};
   }
 }
@@ -112,20 +121,20 @@ class WindowTexturesTest : public testing::Test {
 }  // namespace
 
 TEST_F(WindowTexturesTest, EveryKindPaintsA64By64GridWithBlackFrames) {
-  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) {
+  for (TextureKind kind : WindowKinds()) {
     Image image = Paint(kind, 6);
-    SaveImage(image, "window_texture_" + std::to_string(kind));
+    SaveImage(image, "window_texture_" + std::to_string(static_cast<int>(kind)));
     ASSERT_EQ(image.width, 512);
     int litFrameTexels = 0;
     for (int y = 0; y < 512; ++y)
       for (int x = 0; x < 512; ++x)
         if ((x % Cell == 0 || y % Cell == 0) && !IsBlack(image.At(x, y))) ++litFrameTexels;
-    EXPECT_EQ(litFrameTexels, 0) << "kind " << kind;
+    EXPECT_EQ(litFrameTexels, 0) << "kind " << static_cast<int>(kind);
   }
 }
 
 TEST_F(WindowTexturesTest, WindowsHaveTheShapeOfTheirKind) {
-  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) {
+  for (TextureKind kind : WindowKinds()) {
     Image image = Paint(kind, 6);
     // Which texels of a cell are painted in any of the 4096 cells.
     bool painted[Cell][Cell] = {};
@@ -138,13 +147,14 @@ TEST_F(WindowTexturesTest, WindowsHaveTheShapeOfTheirKind) {
         for (int x = r.x1; x < r.x2; ++x) expected[y][x] = true;
     for (int y = 0; y < Cell; ++y)
       for (int x = 0; x < Cell; ++x)
-        EXPECT_EQ(painted[y][x], expected[y][x]) << "kind " << kind << ", texel " << x << "," << y;
+        EXPECT_EQ(painted[y][x], expected[y][x])
+            << "kind " << static_cast<int>(kind) << ", texel " << x << "," << y;
   }
 }
 
 TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
-  Image image = Paint(WindowsPlain, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsPlain)[0]);
+  Image image = Paint(TextureKind::WindowsPlain, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
   EXPECT_EQ(cells.inBetween, 0);
   int lit = static_cast<int>(std::count(cells.lit.begin(), cells.lit.end(), true));
   double litFraction = lit / 4096.0;
@@ -160,8 +170,8 @@ TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
 }
 
 TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
-  Image image = Paint(WindowsPlain, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsPlain)[0]);
+  Image image = Paint(TextureKind::WindowsPlain, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
   // Speckle dots sit on the interior columns 2 … 5 (rows 2 … 4 whichever way
   // points on texel corners round); the edge columns 1 and 6 only carry the
   // window's faint tint.
@@ -229,8 +239,8 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
 }
 
 TEST_F(WindowTexturesTest, ShadedWindowsAreDimAlongTheirTop) {
-  Image image = Paint(WindowsShaded, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsShaded)[0]);
+  Image image = Paint(TextureKind::WindowsShaded, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsShaded)[0]);
   int litCells = 0;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
@@ -244,12 +254,12 @@ TEST_F(WindowTexturesTest, ShadedWindowsAreDimAlongTheirTop) {
 }
 
 TEST_F(WindowTexturesTest, SameSeedSameImage) {
-  Image first = Paint(WindowsCross, 1234);
+  Image first = Paint(TextureKind::WindowsCross, 1234);
   uint32_t nextAfterFirst = RandomNext();
-  Image second = Paint(WindowsCross, 1234);
+  Image second = Paint(TextureKind::WindowsCross, 1234);
   EXPECT_EQ(RandomNext(), nextAfterFirst);
   EXPECT_EQ(first.rgba, second.rgba);
-  Image other = Paint(WindowsCross, 1235);
+  Image other = Paint(TextureKind::WindowsCross, 1235);
   EXPECT_NE(first.rgba, other.rgba);
 }
 
@@ -298,7 +308,7 @@ TEST_F(WindowTexturesTest, UnknownKindsDrawNothing) {
     uint64_t draws = 0;
     Image image = PaintOnCanvas([&] {
       uint64_t before = RandomDrawCount();
-      WindowCell(8, 8, 8, kind, ColorGrey(0.9f));
+      WindowCell(8, 8, 8, static_cast<TextureKind>(kind), ColorGrey(0.9f));
       draws = RandomDrawCount() - before;
     });
     EXPECT_EQ(draws, 0u) << kind;

@@ -67,7 +67,7 @@ void BuildAntenna(Decoration& decoration, Vector3 base, float height) {
   AddFan(mesh, IndexList{0, 1, 2, 3, 4, 5});
   Light* warning = CreateLight(Vector3(x, y + height + 1.0f, z), ColorFromBytes(255, 192, 160), 1);
   SetBlinking(warning);
-  decoration.texture = TextureLookup(Lattice);
+  decoration.texture = TextureLookup(TextureKind::Lattice);
 }
 
 void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
@@ -90,7 +90,7 @@ void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom,
   AddVertexAt(mesh, Vector3(end.x, top, end.y) + offset, 0.5f, vHigh);
   AddVertexAt(mesh, Vector3(start.x, top, start.y) + offset, 0.0f, vHigh);
   AddQuadStrip(mesh, IndexList{0, 1, 3, 2});
-  decoration.texture = TextureLookup(Signs);
+  decoration.texture = TextureLookup(TextureKind::Signs);
 }
 
 void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX, float sizeZ,
@@ -105,7 +105,7 @@ void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX
     uRepeat = static_cast<float>(static_cast<int>(sizeX / sizeZ));
   else
     vRepeat = static_cast<float>(static_cast<int>(sizeZ / sizeX));
-  decoration.texture = TextureLookup(LightSprite);
+  decoration.texture = TextureLookup(TextureKind::LightSprite);
   Mesh& mesh = *decoration.mesh;
   AddVertexAt(mesh, Vector3(x, y, z), 0.0f, 0.0f);
   AddVertexAt(mesh, Vector3(x, y, z + sizeZ), 0.0f, vRepeat);
@@ -142,6 +142,6 @@ void BuildLightBand(Decoration& decoration, const Vector3* points, int count, fl
     strip.push_back(AddVertexAt(mesh, previousTop, u, vLow));
   }
   AddQuadStrip(mesh, strip);
-  decoration.texture = TextureLookup(LightStrips);
+  decoration.texture = TextureLookup(TextureKind::LightStrips);
   Compile(mesh);
 }

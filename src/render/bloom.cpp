@@ -43,5 +43,5 @@ void CaptureBloom(TextureEntry& entry) {
 }
 
 void RefreshBloom() {
-  if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(Bloom));
+  if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(TextureKind::Bloom));
 }

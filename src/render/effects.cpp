@@ -72,7 +72,7 @@ void ColorCycle() {
 }
 
 void TexturePreview() {
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Signs));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Signs));
   glDisable(GL_BLEND);
   glColor3f(1, 1, 1);
   glBegin(GL_QUADS);

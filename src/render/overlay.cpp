@@ -76,7 +76,7 @@ void DrawOverlay(Effect effect, float fade) {
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Bloom));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Bloom));
 
   DrawEffectQuads(effect);
 

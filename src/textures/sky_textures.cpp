@@ -78,7 +78,7 @@ void PaintClouds(const TextureEntry& entry) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, TextureLookup(SoftCircle));
+    glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::SoftCircle));
     glDepthMask(GL_FALSE);
     glBegin(GL_QUADS);
     float halfWidth = static_cast<float>(width) * 0.5f;

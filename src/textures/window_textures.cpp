@@ -102,45 +102,35 @@ void WindowGrid(const TextureEntry& entry) {
   }
 }
 
-void WindowCell(int x, int y, int c, int kind, ColorRgba color) {
+void WindowCell(int x, int y, int c, TextureKind kind, ColorRgba color) {
   int t = c / 3;
   int h = c / 2;
   switch (kind) {
-    case WindowsPlain:
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color);
-      break;
-    case WindowsNarrow:
-      WindowRect(x + t, y + 1, x + c - t, y + c - 1, color);
-      break;
-    case WindowsPaired:
+    case TextureKind::WindowsPlain: WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color); break;
+    case TextureKind::WindowsNarrow: WindowRect(x + t, y + 1, x + c - t, y + c - 1, color); break;
+    case TextureKind::WindowsPaired:
       WindowRect(x + 1, y + 1, x + h - 1, y + c - t, color);
       WindowRect(x + h + 1, y + 1, x + c - 1, y + c - t, color);
       break;
-    case WindowsShaded: {
+    case TextureKind::WindowsShaded: {
       WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color);
       int shade = static_cast<int>(RandomBelow(static_cast<uint32_t>(c - 2)));
       WindowRect(x + 1, y + 1, x + c - 1, y + 1 + shade, color * 0.3f);
       break;
     }
-    case WindowsPaned:
+    case TextureKind::WindowsPaned:
       WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color);
       WindowRect(x + t, y + 1, x + t, y + c - 1, color * 0.7f);
       WindowRect(x + c - 1 - t, y + 1, x + c - 1 - t, y + c - 1, color * 0.3f);
       break;
-    case WindowsShort:
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - t, color);
-      break;
-    case WindowsCross:
+    case TextureKind::WindowsShort: WindowRect(x + 1, y + 1, x + c - 1, y + c - t, color); break;
+    case TextureKind::WindowsCross:
       WindowRect(x + 2, y + 1, x + c - 1, y + c - 1, color);
       WindowRect(x + 2, y + h, x + c - 1, y + h, color * 0.2f);
       WindowRect(x + h, y + 1, x + h, y + c - 1, color * 0.2f);
       break;
-    case WindowsSlit:
-      WindowRect(x + h - 1, y + 1, x + h + 1, y + c - t, color);
-      break;
-    case WindowsLow:
-      WindowRect(x + 1, y + t, x + c - 1, y + c - t - 1, color);
-      break;
+    case TextureKind::WindowsSlit: WindowRect(x + h - 1, y + 1, x + h + 1, y + c - t, color); break;
+    case TextureKind::WindowsLow: WindowRect(x + 1, y + t, x + c - 1, y + c - t - 1, color); break;
     default:
       break;
   }
