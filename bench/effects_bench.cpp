@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"

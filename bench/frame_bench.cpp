@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"

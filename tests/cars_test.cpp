@@ -1,3 +1,5 @@
+#include "street/cars.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "city/city_grid.h"
 #include "decorations/lights.h"
@@ -23,7 +26,6 @@
 #include "shell/app.h"
 #include "shell/city_cycle.h"
 #include "shell/settings.h"
-#include "street/cars.h"
 #include "street_test_support.h"
 #include "support/test_support.h"
 

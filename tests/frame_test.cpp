@@ -1,3 +1,5 @@
+#include "render/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,12 +8,12 @@
 #include <functional>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
-#include "render/frame.h"
 #include "render/overlay.h"
 #include "shell/app.h"
 #include "shell/city_cycle.h"

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int NoStyle = -1;  // a kind code that builds no geometry
+constexpr auto NoStyle = static_cast<BuildingKind>(-1);  // a kind that builds no geometry
 
 class BuildingGeometry : public testing::Test {
  protected:
   void SetUp() override {
     EntityClear();
-    building = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1.0f, 0.5f, 0.0f));
+    building = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1.0f, 0.5f, 0.0f));
   }
   void TearDown() override { EntityClear(); }
 
@@ -52,7 +52,7 @@ TEST_F(BuildingGeometry, WindowWallColumnsAndTextureRun) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << " period " << c.period
                                     << (c.blankEnds ? " blank ends" : ""));
     EntityClear();
-    Building* wall = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* wall = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     float returned = AddWindowWall(*wall, 10, 3, 20, 1, c.length, 5, c.period, c.uStart * OneWindow,
                                    c.blankEnds);
     EXPECT_FLOAT_EQ(returned, c.returned * OneWindow);
@@ -88,7 +88,7 @@ TEST_F(BuildingGeometry, WindowWallDirections) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "direction " << c.direction);
     EntityClear();
-    Building* wall = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* wall = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     AddWindowWall(*wall, 10, 0, 20, c.direction, 6, 4, 3, 0.0f, false);
     const std::vector<MeshVertex>& v = wall->texturedMesh->vertices;
     ASSERT_EQ(v.size(), 4u);
@@ -113,7 +113,7 @@ TEST_F(BuildingGeometry, BoxesAreTenVertexRingsHandedToTheMeshAsCubes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.textured ? "textured" : "flat") << " x1 " << c.x1);
     EntityClear();
-    Building* box = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* box = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     // A second box shows that the indices are numbered from the mesh's vertex count.
     for (int repeat = 0; repeat < 2; ++repeat) {
       if (c.textured)
@@ -158,7 +158,8 @@ TEST_F(BuildingGeometry, PositionIsTheFootprintCentreInWholeCells) {
   };
   for (const Case& c : cases) {
     EntityClear();
-    Building* placed = new Building(NoStyle, c.x, c.z, 20, c.width, c.depth, 1u, ColorRgba());
+    Building* placed =
+        &CreateEntity<Building>(NoStyle, c.x, c.z, 20, c.width, c.depth, 1u, ColorRgba());
     EXPECT_EQ(placed->position.x, c.expected.x);
     EXPECT_EQ(placed->position.y, c.expected.y);
     EXPECT_EQ(placed->position.z, c.expected.z);
@@ -173,7 +174,8 @@ TEST_F(BuildingGeometry, ConstructorDrawsTheTextureSeedAndRegisters) {
   EntityClear();
   RandomSeed(6);
   const uint64_t before = RandomDrawCount();
-  Building* made = new Building(NoStyle, 3, 4, 22, 9, 9, 31u, ColorRgba(0.2f, 0.4f, 0.6f));
+  Building* made =
+      &CreateEntity<Building>(NoStyle, 3, 4, 22, 9, 9, 31u, ColorRgba(0.2f, 0.4f, 0.6f));
   EXPECT_EQ(RandomDrawCount() - before, 1u);  // no style: the texture seed is the only draw
   EXPECT_EQ(made->textureSeed, 690772559u);   // the first value after seeding with 6
   EXPECT_EQ(made->kind, NoStyle);

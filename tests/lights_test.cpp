@@ -1,11 +1,13 @@
+#include "decorations/lights.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
 #include "foundations/vector_math.h"

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
+#include "geometry/mesh_testing.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int NoStyle = -1;  // a kind code that builds no geometry
+constexpr auto NoStyle = static_cast<BuildingKind>(-1);  // a kind that builds no geometry
 
 class Rooftops : public testing::Test {
  protected:
@@ -26,7 +26,7 @@ class Rooftops : public testing::Test {
   }
   // An empty building of the given height whose roof the test builds.
   static Building& Roofless(int height, uint32_t styleSeed = 6u) {
-    return *new Building(NoStyle, 0, 0, height, 20, 20, styleSeed, ColorRgba(1, 1, 1));
+    return CreateEntity<Building>(NoStyle, 0, 0, height, 20, 20, styleSeed, ColorRgba(1, 1, 1));
   }
 };
 

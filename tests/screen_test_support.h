@@ -10,6 +10,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "city/city_grid.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"

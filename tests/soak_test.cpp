@@ -30,6 +30,7 @@
 #include "decorations/lights.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
+#include "geometry/mesh_testing.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"

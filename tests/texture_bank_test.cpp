@@ -1,3 +1,5 @@
+#include "textures/texture_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,6 +7,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
@@ -14,7 +17,6 @@
 #include "render/bloom.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
-#include "textures/texture_bank.h"
 
 namespace {
 
@@ -371,7 +373,7 @@ TEST_F(TextureBankTest, CaptureRendersTheCityIntoBloom) {
   // the origin with the window's perspective.
   SetCameraPose(Vector3(512, 60, 512), Vector3(0, 0, 0));
   UpdateVisibility();
-  new WhiteSquare(Vector3(16 * 32 + 5, 0, 15 * 32 + 5));
+  CreateEntity<WhiteSquare>(Vector3(16 * 32 + 5, 0, 15 * 32 + 5));
   for (int tick = 0; tick < 10 && !EntitiesReady(); ++tick) EntityTick();
   ASSERT_TRUE(EntitiesReady());
   ResizeView();

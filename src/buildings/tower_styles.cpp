@@ -111,9 +111,9 @@ void RoundTower(Building& building) {
       const float d = MathDistance(previous.x, previous.y, p.x, p.y);
       u += static_cast<int>(d);
       if (d > 10.0f && !hasSign) {
-        Decoration* sign = new Decoration();
+        Decoration& sign = CreateEntity<Decoration>();
         const ColorRgba color = RandomBrightColor();
-        BuildSign(*sign, p, previous, height, NextDecorationId(), color);
+        BuildSign(sign, p, previous, height, NextDecorationId(), color);
         hasSign = true;
       }
     } else if (steps != 1) {
@@ -135,11 +135,11 @@ void RoundTower(Building& building) {
   const int count = static_cast<int>(outline.size());
 
   if (!hasSign && wantsBand) {
-    Decoration* band = new Decoration();
+    Decoration& band = CreateEntity<Decoration>();
     const ColorRgba color = RandomBrightColor();
     // The repeated last point and the one before it are left out, so the band
     // cuts straight across the final step.
-    BuildLightBand(*band, outline.data(), count - 2, static_cast<float>(crownHeight) * 0.5f,
+    BuildLightBand(band, outline.data(), count - 2, static_cast<float>(crownHeight) * 0.5f,
                    static_cast<int>(building.styleSeed), color);
   }
 

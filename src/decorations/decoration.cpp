@@ -44,8 +44,6 @@ void Decoration::DrawFlat(bool) {}
 
 unsigned Decoration::TextureId() { return texture; }
 
-void Decoration::Tick() {}
-
 bool Decoration::UsesAlpha() { return usesAlpha; }
 
 int Decoration::PolygonCount() { return ::PolygonCount(*mesh); }

@@ -21,7 +21,6 @@ class Decoration : public Entity {
   void Draw() override;
   void DrawFlat(bool setColor) override;
   unsigned TextureId() override;
-  void Tick() override;
   bool UsesAlpha() override;
   int PolygonCount() override;
 

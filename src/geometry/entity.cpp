@@ -91,8 +91,13 @@ void EmptyList(unsigned name) {
 
 }  // namespace
 
-Entity::Entity() {
-  entities.push_back(this);
+size_t ReserveEntitySlot() {
+  entities.push_back(nullptr);
+  return entities.size() - 1;
+}
+
+void FillEntitySlot(size_t slot, Entity* entity) {
+  entities[slot] = entity;
   polygonCache = 0;
 }
 
@@ -100,7 +105,6 @@ Entity::~Entity() {}
 void Entity::Draw() {}
 void Entity::DrawFlat(bool) {}
 unsigned Entity::TextureId() { return 0; }
-void Entity::Tick() {}
 bool Entity::UsesAlpha() { return false; }
 int Entity::PolygonCount() { return 0; }
 

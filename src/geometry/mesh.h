@@ -37,6 +37,3 @@ void AddFan(Mesh& mesh, const IndexList& indices);        // n − 2 polygons
 int PolygonCount(const Mesh& mesh);
 void Render(const Mesh& mesh);
 void Compile(Mesh& mesh);
-
-// Meshes constructed and not yet destroyed (leak checks in tests).
-int LiveMeshCount();
