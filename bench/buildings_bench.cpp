@@ -17,10 +17,10 @@ struct StyleCase {
 
 // Footprints and heights as placement gives them to each style.
 const StyleCase StyleCases[] = {
-    {KindPlainBlock, 20, 15, 12},
-    {KindBlockCluster, 54, 20, 30},
-    {KindRoundTower, 54, 24, 24},
-    {KindSetbackTower, 54, 20, 30},
+    {BuildingKind::PlainBlock, 20, 15, 12},
+    {BuildingKind::BlockCluster, 54, 20, 30},
+    {BuildingKind::RoundTower, 54, 24, 24},
+    {BuildingKind::SetbackTower, 54, 20, 30},
 };
 
 void BM_BuildingStyle(benchmark::State& state) {
@@ -33,8 +33,8 @@ void BM_BuildingStyle(benchmark::State& state) {
     ClearLights();
     RandomSeed(seed++);
     state.ResumeTiming();
-    Building* building = new Building(style.kind, 100, 200, style.height, style.width, style.depth,
-                                      7u, ColorRgba(1, 1, 1));
+    Building* building = &CreateEntity<Building>(style.kind, 100, 200, style.height, style.width,
+                                                 style.depth, 7u, ColorRgba(1, 1, 1));
     polygons += building->PolygonCount();
   }
   EntityClear();

@@ -46,7 +46,7 @@ void MakeBoxes(int count) {
     float x = static_cast<float>(RandomBelow(1024));
     float z = static_cast<float>(RandomBelow(1024));
     float height = static_cast<float>(10 + RandomBelow(90));
-    new BoxEntity(x, z, height, WindowTexture(static_cast<int>(RandomNext())));
+    CreateEntity<BoxEntity>(x, z, height, WindowTexture(static_cast<int>(RandomNext())));
   }
 }
 

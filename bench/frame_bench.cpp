@@ -3,7 +3,9 @@
 // with no state changes between the pieces.
 #include <benchmark/benchmark.h>
 
+#include "bench_city.h"
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"
@@ -22,26 +24,6 @@ namespace {
 const Vector3 CameraPosition(512, 60, 762);
 const Vector3 CameraAngles(366.84f, 0, 0);
 
-// Brings the city up on the manual clock, whatever other benchmarks of this
-// program have already set up.
-void ShowCityOnce() {
-  static bool shown = false;
-  if (shown) return;
-  shown = true;
-  if (FogDistance() == 0) AppStartGraphics();
-  if (FirstTextureEntry() == nullptr) CreateTextureBank();
-  if (FirstCar() == nullptr) {
-    CityInit();
-  } else {
-    RequestRebuild();
-  }
-  SetDisplaySettings(DisplaySettings());
-  for (int i = 0; i < 2000 && !(CityState() == Idle && EntitiesReady()); ++i) {
-    HeadlessAdvanceTicks(50);
-    AppTick();
-  }
-}
-
 void PlaceCamera() {
   SetCameraPose(CameraPosition, CameraAngles);
   UpdateVisibility();
@@ -55,7 +37,7 @@ int VisibleBlocks() {
 }
 
 void BM_Frame(benchmark::State& state, DisplaySettings look) {
-  ShowCityOnce();
+  ShowCity(1280, 720);
   SetDisplaySettings(look);
   PlaceCamera();
   for (auto _ : state) {
@@ -100,41 +82,15 @@ BENCHMARK_CAPTURE(BM_Frame, untextured, Untextured())
 // Every entity of the visible blocks, textured and flat geometry alike, in one
 // display list: one texture, no binds, no blending or culling switches.
 void BM_CityOneDisplayList(benchmark::State& state) {
-  ShowCityOnce();
+  ShowCity(1280, 720);
   SetDisplaySettings(WithFog(false));
   PlaceCamera();
   RenderFrame(CityFade());  // leaves the camera's modelview and projection in place
 
-  unsigned list = glGenLists(1);
-  glNewList(list, GL_COMPILE);
-  int entities = 0;
-  for (int i = 0; i < EntityCount(); ++i) {
-    Entity* entity = EntityAt(i);
-    int bx = static_cast<int>(entity->position.x / BlockSize);
-    int bz = static_cast<int>(entity->position.z / BlockSize);
-    if (!IsBlockVisible(bx, bz)) continue;
-    entity->Draw();
-    if (!entity->UsesAlpha()) entity->DrawFlat(false);
-    ++entities;
-  }
-  glEndList();
-
-  glViewport(0, 0, GetWindowWidth(), GetWindowHeight());
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_FOG);
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, WindowTexture(0));
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glCallList(list);
-    glFinish();
-  }
+  unsigned list = RecordVisibleCity();
+  for (auto _ : state) DrawVisibleCity(list);
   glDeleteLists(list, 1);
   state.counters["blocks"] = VisibleBlocks();
-  state.counters["entities"] = entities;
 }
 BENCHMARK(BM_CityOneDisplayList)
     ->Unit(benchmark::kMillisecond)

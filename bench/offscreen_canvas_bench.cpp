@@ -24,19 +24,19 @@ class WindowWithoutAlpha {
         PlatformGetProcAddress("glFramebufferTexture2D"));
     remove =
         reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(PlatformGetProcAddress("glDeleteFramebuffers"));
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, RenderWidth(), RenderHeight(), 0, GL_RGB,
                  GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gen(1, &framebuffer);
     bind(GL_FRAMEBUFFER, framebuffer);
-    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
   }
   ~WindowWithoutAlpha() {
     bind(GL_FRAMEBUFFER, 0);
     remove(1, &framebuffer);
-    glDeleteTextures(1, &colour);
+    glDeleteTextures(1, &color);
   }
 
  private:
@@ -45,7 +45,7 @@ class WindowWithoutAlpha {
   PFNGLFRAMEBUFFERTEXTURE2DPROC attach;
   PFNGLDELETEFRAMEBUFFERSPROC remove;
   GLuint framebuffer = 0;
-  GLuint colour = 0;
+  GLuint color = 0;
 };
 
 void PaintBank(benchmark::State& state, bool wholeBank) {
@@ -56,7 +56,7 @@ void PaintBank(benchmark::State& state, bool wholeBank) {
   bool withoutAlpha = state.range(0) == 1;
   std::optional<WindowWithoutAlpha> window;
   if (withoutAlpha) window.emplace();
-  TextureEntry& clouds = *FindTextureEntry(Clouds);
+  TextureEntry& clouds = *FindTextureEntry(TextureKind::Clouds);
   for (auto _ : state) {
     if (wholeBank) {
       ResetTextureBank();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
@@ -19,25 +20,25 @@ void EnsureGraphics() {
   if (FirstTextureEntry() == nullptr) CreateTextureBank();
 }
 
-const char* KindName(int kind) {
+const char* KindName(TextureKind kind) {
   switch (kind) {
-    case LightSprite: return "LightSprite";
-    case SoftCircle: return "SoftCircle";
-    case SkyBackdrop: return "SkyBackdrop";
-    case Clouds: return "Clouds";
-    case Signs: return "Signs";
-    case LightStrips: return "LightStrips";
-    case Headlights: return "Headlights";
-    case Lattice: return "Lattice";
+    case TextureKind::LightSprite: return "LightSprite";
+    case TextureKind::SoftCircle: return "SoftCircle";
+    case TextureKind::SkyBackdrop: return "SkyBackdrop";
+    case TextureKind::Clouds: return "Clouds";
+    case TextureKind::Signs: return "Signs";
+    case TextureKind::LightStrips: return "LightStrips";
+    case TextureKind::Headlights: return "Headlights";
+    case TextureKind::Lattice: return "Lattice";
     default: return "?";
   }
 }
 
 void BM_PaintTexture(benchmark::State& state) {
   EnsureGraphics();
-  int kind = static_cast<int>(state.range(0));
+  auto kind = static_cast<TextureKind>(state.range(0));
   // Clouds are painted with the soft circle.
-  if (kind == Clouds) BuildTexture(*FindTextureEntry(SoftCircle));
+  if (kind == TextureKind::Clouds) BuildTexture(*FindTextureEntry(TextureKind::SoftCircle));
   TextureEntry& entry = *FindTextureEntry(kind);
   RandomSeed(6);
   for (auto _ : state) {
@@ -47,14 +48,14 @@ void BM_PaintTexture(benchmark::State& state) {
   state.SetLabel(std::string(KindName(kind)) + " " + std::to_string(entry.builtSize));
 }
 BENCHMARK(BM_PaintTexture)
-    ->Arg(LightSprite)
-    ->Arg(SoftCircle)
-    ->Arg(Headlights)
-    ->Arg(LightStrips)
-    ->Arg(Lattice)
-    ->Arg(Signs)
-    ->Arg(Clouds)
-    ->Arg(SkyBackdrop)
+    ->Arg(static_cast<int64_t>(TextureKind::LightSprite))
+    ->Arg(static_cast<int64_t>(TextureKind::SoftCircle))
+    ->Arg(static_cast<int64_t>(TextureKind::Headlights))
+    ->Arg(static_cast<int64_t>(TextureKind::LightStrips))
+    ->Arg(static_cast<int64_t>(TextureKind::Lattice))
+    ->Arg(static_cast<int64_t>(TextureKind::Signs))
+    ->Arg(static_cast<int64_t>(TextureKind::Clouds))
+    ->Arg(static_cast<int64_t>(TextureKind::SkyBackdrop))
     ->Unit(benchmark::kMicrosecond);
 
 // Clearing the window and drawing both passes of the band over it, as the

@@ -14,7 +14,7 @@ void EnsureBank() {
 
 void BM_PaintWindowTexture(benchmark::State& state) {
   EnsureBank();
-  TextureEntry& entry = *FindTextureEntry(static_cast<int>(state.range(0)));
+  TextureEntry& entry = *FindTextureEntry(static_cast<TextureKind>(state.range(0)));
   RandomSeed(6);
   for (auto _ : state) {
     BuildTexture(entry);
@@ -22,7 +22,10 @@ void BM_PaintWindowTexture(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(entry.builtSize) + " texels");
 }
-BENCHMARK(BM_PaintWindowTexture)->DenseRange(WindowsPlain, WindowsLow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWindowTexture)
+    ->DenseRange(static_cast<int64_t>(TextureKind::WindowsPlain),
+                 static_cast<int64_t>(TextureKind::WindowsLow))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PaintWholeBank(benchmark::State& state) {
   EnsureBank();

@@ -57,7 +57,8 @@ TEST_F(BuildingStyles, PlainBlockWrapsOneWindowStripAroundItsFootprint) {
              RandomBelow(64) == c.v;
     }));
     const uint64_t before = RandomDrawCount();
-    auto* block = new Building(KindPlainBlock, 100, 200, 12, 20, 10, 3u, ColorRgba(1, 1, 1));
+    auto* block = &CreateEntity<Building>(BuildingKind::PlainBlock, 100, 200, 12, 20, 10, 3u,
+                                          ColorRgba(1, 1, 1));
     EXPECT_EQ(RandomDrawCount() - before, 5u);
 
     const Mesh& walls = *block->texturedMesh;
@@ -116,7 +117,8 @@ TEST_F(BuildingStyles, NarrowClusterRejectsEveryBoxAndKeepsOnlyItsBase) {
     EntityClear();
     RandomSeed(11);
     const uint64_t before = RandomDrawCount();
-    auto* cluster = new Building(KindBlockCluster, 50, 60, 20, c.width, c.depth, 3u, ColorRgba());
+    auto* cluster = &CreateEntity<Building>(BuildingKind::BlockCluster, 50, 60, 20, c.width,
+                                            c.depth, 3u, ColorRgba());
     // Texture seed, four style values, then four values for each of the
     // 18 attempts from height 20 down to 3.
     EXPECT_EQ(RandomDrawCount() - before, 1u + 4u + 4u * 18u);
@@ -156,7 +158,8 @@ TEST_F(BuildingStyles, ClusterRoofSitsOnTheFirstAcceptedBox) {
     }
     return rejected && accepted;
   }));
-  auto* cluster = new Building(KindBlockCluster, 100, 200, 15, 20, 20, 3u, ColorRgba());
+  auto* cluster =
+      &CreateEntity<Building>(BuildingKind::BlockCluster, 100, 200, 15, 20, 20, 3u, ColorRgba());
   const int west = reach[0], east = reach[1], north = reach[2], south = reach[3];
   const Mesh& walls = *cluster->texturedMesh;
   ASSERT_GE(walls.quadStrips.size(), 4u);
@@ -199,7 +202,8 @@ TEST_F(BuildingStyles, ClusterBoxesGrowOutwardAsTheyGetLower) {
       EntityClear();
       ClearLights();
       RandomSeed(seed);
-      auto* cluster = new Building(KindBlockCluster, 100, 200, c.height, 20, 16, 3u, ColorRgba());
+      auto* cluster = &CreateEntity<Building>(BuildingKind::BlockCluster, 100, 200, c.height, 20,
+                                              16, 3u, ColorRgba());
       const Mesh& walls = *cluster->texturedMesh;
       ASSERT_EQ(walls.quadStrips.size() % 4, 0u);
       const size_t boxes = walls.quadStrips.size() / 4;
@@ -256,7 +260,8 @@ bool SetbackDraws(int ledge, int tierGap, int divisor, int stepEvery, int baseHe
 
 TEST_F(BuildingStyles, SetbackTiersTakeAShareOfTheHeightStillToGo) {
   RandomSeed(FindSeed([] { return SetbackDraws(2, 2, 3, 10, 3); }));
-  auto* tower = new Building(KindSetbackTower, 100, 200, 50, 20, 20, 3u, ColorRgba());
+  auto* tower =
+      &CreateEntity<Building>(BuildingKind::SetbackTower, 100, 200, 50, 20, 20, 3u, ColorRgba());
   const Mesh& walls = *tower->texturedMesh;
   const std::pair<float, float> tiers[5] = {{3, 18}, {20, 30}, {32, 38}, {40, 43}, {45, 50}};
   ASSERT_EQ(walls.quadStrips.size(), 4u * 5u);
@@ -288,7 +293,8 @@ TEST_F(BuildingStyles, SetbackTiersTakeAShareOfTheHeightStillToGo) {
 
 TEST_F(BuildingStyles, SetbackFootprintOfEightStepsInToSixAndStays) {
   RandomSeed(FindSeed([] { return SetbackDraws(0, 1, 3, 1, 2); }));
-  auto* tower = new Building(KindSetbackTower, 100, 200, 40, 8, 8, 3u, ColorRgba());
+  auto* tower =
+      &CreateEntity<Building>(BuildingKind::SetbackTower, 100, 200, 40, 8, 8, 3u, ColorRgba());
   const Mesh& walls = *tower->texturedMesh;
   const int tiers = static_cast<int>(walls.quadStrips.size() / 4);
   ASSERT_GE(tiers, 3);
@@ -305,7 +311,8 @@ TEST_F(BuildingStyles, SetbackFootprintOfEightStepsInToSixAndStays) {
 
 TEST_F(BuildingStyles, SetbackWithNothingLeftAboveItsBaseBuildsAFlatTierAndItsRoof) {
   RandomSeed(FindSeed([] { return SetbackDraws(1, 2, 3, 10, 3); }));
-  auto* tower = new Building(KindSetbackTower, 100, 200, 3, 10, 10, 3u, ColorRgba());
+  auto* tower =
+      &CreateEntity<Building>(BuildingKind::SetbackTower, 100, 200, 3, 10, 10, 3u, ColorRgba());
   const Mesh& walls = *tower->texturedMesh;
   ASSERT_EQ(walls.quadStrips.size(), 4u);
   const BoundingBox ring = WallRingExtent(walls, 0);
@@ -353,7 +360,8 @@ TEST_F(BuildingStyles, RoundTowerOutlineAlternatesArcsAndFacades) {
     const int crownHeight = 4;
     RandomSeed(
         FindSeed([&] { return RoundDraws(crownHeight, c.runLength, c.facadeStep, 40, false); }));
-    auto* tower = new Building(KindRoundTower, 100, 200, 40, 20, 20, 3u, ColorRgba());
+    auto* tower =
+        &CreateEntity<Building>(BuildingKind::RoundTower, 100, 200, 40, 20, 20, 3u, ColorRgba());
     const Mesh& wall = *tower->texturedMesh;
     const size_t n = c.angles.size();
     ASSERT_EQ(wall.vertices.size(), 2 * n);
@@ -407,9 +415,9 @@ TEST_F(BuildingStyles, RoundTowerOutlineAlternatesArcsAndFacades) {
       EXPECT_EQ(sign.vertices[0].position.y, 40.0f);
       EXPECT_FLOAT_EQ(sign.vertices[2].position.y, 40 + facade * 0.1875f);
       // A light, fully saturated colour: channels between 0.5 and 1, one at 1.
-      const ColorRgba colour = signs[0]->colour;
-      const float high = std::max({colour.red, colour.green, colour.blue});
-      const float low = std::min({colour.red, colour.green, colour.blue});
+      const ColorRgba color = signs[0]->color;
+      const float high = std::max({color.red, color.green, color.blue});
+      const float low = std::min({color.red, color.green, color.blue});
       EXPECT_FLOAT_EQ(high, 1.0f);
       EXPECT_FLOAT_EQ(low, 0.5f);
     }
@@ -434,7 +442,8 @@ TEST_F(BuildingStyles, RoundTowerBandChoiceOnlyAbove48) {
     // 30° facades on a radius of 10 are too short for a sign.
     RandomSeed(FindSeed([&] { return RoundDraws(2, 3, 30, c.height, c.wantsBand); }));
     const uint64_t before = RandomDrawCount();
-    auto* tower = new Building(KindRoundTower, 100, 200, c.height, 20, 20, 6u, ColorRgba());
+    auto* tower = &CreateEntity<Building>(BuildingKind::RoundTower, 100, 200, c.height, 20, 20, 6u,
+                                          ColorRgba());
     EXPECT_EQ(RandomDrawCount() - before, c.draws);
     EXPECT_TRUE(DecorationsOfType(DecorationSign).empty());
     std::vector<Decoration*> bands = DecorationsOfType(DecorationLightBand);
@@ -465,17 +474,18 @@ TEST_F(BuildingStyles, EachStyleStandsOnItsFootprintUpToItsHeight) {
     int height;
     bool wallsReachHeight;  // a cluster's walls lose height to rejected boxes
   };
-  const Case cases[] = {{KindPlainBlock, "plain_block", 20, true},
-                        {KindBlockCluster, "block_cluster", 40, false},
-                        {KindRoundTower, "round_tower", 50, true},
-                        {KindSetbackTower, "setback_tower", 50, true}};
+  const Case cases[] = {{BuildingKind::PlainBlock, "plain_block", 20, true},
+                        {BuildingKind::BlockCluster, "block_cluster", 40, false},
+                        {BuildingKind::RoundTower, "round_tower", 50, true},
+                        {BuildingKind::SetbackTower, "setback_tower", 50, true}};
   const OrthoView front{View::Front, 90, 134, -2, 70};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EntityClear();
     ClearLights();
     RandomSeed(6);
-    auto* building = new Building(c.kind, 100, 200, c.height, 24, 24, 3u, ColorRgba(1, 1, 0));
+    auto* building =
+        &CreateEntity<Building>(c.kind, 100, 200, c.height, 24, 24, 3u, ColorRgba(1, 1, 0));
     front.Begin();
     building->Draw();
     glColor3f(0, 0, 1);

@@ -1,12 +1,14 @@
+#include "camera/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
-#include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "city/city_grid.h"
 #include "hosts/headless/headless.h"
 #include "support/test_support.h"

@@ -1,3 +1,5 @@
+#include "street/cars.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "city/city_grid.h"
 #include "decorations/lights.h"
@@ -23,7 +26,6 @@
 #include "shell/app.h"
 #include "shell/city_cycle.h"
 #include "shell/settings.h"
-#include "street/cars.h"
 #include "street_test_support.h"
 #include "support/test_support.h"
 
@@ -591,7 +593,7 @@ TEST_F(CarDrawing, OneQuadAcrossTheDirectionOfTravel) {
     std::vector<CapturedQuad> quads = Drawn();
     ASSERT_EQ(quads.size(), 1u);
     const float top = c.toward ? 3 : 0;
-    const ColorRgba colour = c.toward ? ColorRgba(1, 1, 0.8f) : ColorRgba(0.5f, 0.2f, 0);
+    const ColorRgba color = c.toward ? ColorRgba(1, 1, 0.8f) : ColorRgba(0.5f, 0.2f, 0);
     struct Corner {
       float s, t, sign;
       bool high;
@@ -602,9 +604,9 @@ TEST_F(CarDrawing, OneQuadAcrossTheDirectionOfTravel) {
       EXPECT_NEAR(v->position.x, smooth.x + 0.5f + k.sign * c.dx, 2e-3);
       EXPECT_NEAR(v->position.z, smooth.z + 0.5f + k.sign * c.dz, 2e-3);
       EXPECT_NEAR(v->position.y, k.high ? top : -3, 2e-3);
-      EXPECT_NEAR(v->colour.red, colour.red, 1e-3);
-      EXPECT_NEAR(v->colour.green, colour.green, 1e-3);
-      EXPECT_NEAR(v->colour.blue, colour.blue, 1e-3);
+      EXPECT_NEAR(v->color.red, color.red, 1e-3);
+      EXPECT_NEAR(v->color.green, color.green, 1e-3);
+      EXPECT_NEAR(v->color.blue, color.blue, 1e-3);
     }
   }
 }

@@ -136,11 +136,12 @@ void SaveLayoutMap(const std::vector<Building*>& buildings) {
         paint(x, z, 0, 0, 0);
       }
     }
-  const uint8_t kindColours[4][3] = {{90, 160, 255}, {255, 170, 40}, {255, 60, 200}, {80, 240, 120}};
+  const uint8_t kindColors[4][3] = {{90, 160, 255}, {255, 170, 40}, {255, 60, 200}, {80, 240, 120}};
   for (const Building* b : buildings)
     for (int x = b->footprintX; x < b->footprintX + b->footprintWidth && x < GridSize; ++x)
       for (int z = b->footprintZ; z < b->footprintZ + b->footprintDepth && z < GridSize; ++z)
-        paint(x, z, kindColours[b->kind][0], kindColours[b->kind][1], kindColours[b->kind][2]);
+        paint(x, z, kindColors[static_cast<int>(b->kind)][0],
+              kindColors[static_cast<int>(b->kind)][1], kindColors[static_cast<int>(b->kind)][2]);
   SaveImage(map, "city_layout");
 }
 
@@ -288,7 +289,7 @@ TEST_F(CityBuildTest, DowntownPassBalancesTallStylesThenTheSweepFollowsTheBox) {
   // The downtown pass comes first and makes no plain blocks; the sweep starts
   // at column 0, outside the box, with a plain block.
   size_t sweepStart = 0;
-  while (sweepStart < buildings.size() && buildings[sweepStart]->kind != KindPlainBlock)
+  while (sweepStart < buildings.size() && buildings[sweepStart]->kind != BuildingKind::PlainBlock)
     ++sweepStart;
   ASSERT_GT(sweepStart, 3u);
   EXPECT_LE(sweepStart, 25u);  // each raises the tally twice; the pass stops at 50
@@ -297,16 +298,16 @@ TEST_F(CityBuildTest, DowntownPassBalancesTallStylesThenTheSweepFollowsTheBox) {
   for (size_t i = 0; i < sweepStart; ++i) {
     const Building& b = *buildings[i];
     bool square = std::abs(b.footprintWidth - b.footprintDepth) < 10 && b.footprintWidth > 20;
-    int expected = KindRoundTower;
+    BuildingKind expected = BuildingKind::RoundTower;
     if (!square) {
       if (counts[3] < counts[2] && counts[3] < counts[1]) {
-        expected = KindSetbackTower;
+        expected = BuildingKind::SetbackTower;
       } else if (counts[1] < counts[2]) {
-        expected = KindBlockCluster;
+        expected = BuildingKind::BlockCluster;
       }
     }
     EXPECT_EQ(b.kind, expected) << "downtown building " << i;
-    ++counts[b.kind];
+    ++counts[static_cast<int>(b.kind)];
     EXPECT_GE(b.height, 45);
     EXPECT_LE(b.height, 54);
     EXPECT_LE(b.footprintWidth * b.footprintDepth, 800);
@@ -318,11 +319,12 @@ TEST_F(CityBuildTest, DowntownPassBalancesTallStylesThenTheSweepFollowsTheBox) {
     float x = static_cast<float>(b.footprintX - 1), z = static_cast<float>(b.footprintZ - 1);
     bool inside = box.min.x <= x && x <= box.max.x && box.min.z <= z && z <= box.max.z;
     if (inside) {
-      EXPECT_TRUE(b.kind == KindBlockCluster || b.kind == KindSetbackTower) << i;
+      EXPECT_TRUE(b.kind == BuildingKind::BlockCluster || b.kind == BuildingKind::SetbackTower)
+          << i;
       EXPECT_GE(b.height, 15);
       EXPECT_LE(b.height, 29);
     } else {
-      EXPECT_EQ(b.kind, KindPlainBlock) << i;
+      EXPECT_EQ(b.kind, BuildingKind::PlainBlock) << i;
     }
   }
 }

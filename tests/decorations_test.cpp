@@ -32,7 +32,7 @@ void ExpectPosition(const Vector3& p, float x, float y, float z) {
 }
 
 TEST_F(Decorations, AntennaIsAPyramidWithABlinkingLightAboveTheTip) {
-  auto* antenna = new Decoration();
+  auto* antenna = &CreateEntity<Decoration>();
   BuildAntenna(*antenna, Vector3(100, 50, 200), 15);
   const Mesh& mesh = *antenna->mesh;
   ASSERT_EQ(mesh.vertices.size(), 6u);
@@ -49,8 +49,8 @@ TEST_F(Decorations, AntennaIsAPyramidWithABlinkingLightAboveTheTip) {
   EXPECT_FALSE(mesh.compiled);
   ExpectPosition(antenna->position, 100, 50, 200);
   EXPECT_EQ(antenna->type, DecorationAntenna);
-  EXPECT_EQ(antenna->TextureId(), TextureLookup(Lattice));
-  EXPECT_NE(TextureLookup(Lattice), 0u);
+  EXPECT_EQ(antenna->TextureId(), TextureLookup(TextureKind::Lattice));
+  EXPECT_NE(TextureLookup(TextureKind::Lattice), 0u);
 
   std::vector<const Light*> lights = AllLights();
   ASSERT_EQ(lights.size(), 1u);
@@ -58,13 +58,13 @@ TEST_F(Decorations, AntennaIsAPyramidWithABlinkingLightAboveTheTip) {
   EXPECT_TRUE(lights[0]->blinking);
   EXPECT_EQ(lights[0]->size, 1);
   const ColorRgba warm = ColorFromBytes(255, 192, 160);
-  EXPECT_EQ(lights[0]->colour.red, warm.red);
-  EXPECT_EQ(lights[0]->colour.green, warm.green);
-  EXPECT_EQ(lights[0]->colour.blue, warm.blue);
+  EXPECT_EQ(lights[0]->color.red, warm.red);
+  EXPECT_EQ(lights[0]->color.green, warm.green);
+  EXPECT_EQ(lights[0]->color.blue, warm.blue);
 }
 
 TEST_F(Decorations, AntennaHalfWidthScalesWithItsHeight) {
-  auto* antenna = new Decoration();
+  auto* antenna = &CreateEntity<Decoration>();
   BuildAntenna(*antenna, Vector3(0, 0, 0), 30);
   ExpectPosition(antenna->mesh->vertices[0].position, 0, 30, 0);
   ExpectPosition(antenna->mesh->vertices[3].position, 2, 0, 2);
@@ -79,9 +79,9 @@ TEST_F(Decorations, SignQuadStandsOffItsEdgeAndTakesANameRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << c.row);
     EntityClear();
-    auto* sign = new Decoration();
-    const ColorRgba colour(0.3f, 0.6f, 0.9f);
-    BuildSign(*sign, Vector2(0, 0), Vector2(16, 0), 5, c.row, colour);
+    auto* sign = &CreateEntity<Decoration>();
+    const ColorRgba color(0.3f, 0.6f, 0.9f);
+    BuildSign(*sign, Vector2(0, 0), Vector2(16, 0), 5, c.row, color);
     const Mesh& mesh = *sign->mesh;
     ASSERT_EQ(mesh.vertices.size(), 4u);
     // 16 wide and 3 high, pushed 0.2 off the edge.
@@ -100,20 +100,20 @@ TEST_F(Decorations, SignQuadStandsOffItsEdgeAndTakesANameRow) {
     EXPECT_EQ(sign->PolygonCount(), 1);
     EXPECT_FALSE(mesh.compiled);
     ExpectPosition(sign->position, 8, 5, 0);
-    EXPECT_EQ(sign->colour.blue, 0.9f);
+    EXPECT_EQ(sign->color.blue, 0.9f);
     EXPECT_EQ(sign->type, DecorationSign);
-    EXPECT_EQ(sign->TextureId(), TextureLookup(Signs));
-    EXPECT_NE(TextureLookup(Signs), 0u);
+    EXPECT_EQ(sign->TextureId(), TextureLookup(TextureKind::Signs));
+    EXPECT_NE(TextureLookup(TextureKind::Signs), 0u);
   }
 }
 
 TEST_F(Decorations, SignOffsetIsItsDirectionTurnedAQuarter) {
   // From start to end along +x the sign stands off toward +z (above); along −x
   // toward −z, along +z toward −x: the roofs pass their edges so that this is outward.
-  auto* along = new Decoration();
+  auto* along = &CreateEntity<Decoration>();
   BuildSign(*along, Vector2(16, 4), Vector2(0, 4), 0, 0, ColorRgba());
   EXPECT_FLOAT_EQ(along->mesh->vertices[0].position.z, 3.8f);
-  auto* across = new Decoration();
+  auto* across = &CreateEntity<Decoration>();
   BuildSign(*across, Vector2(2, 0), Vector2(2, 8), 0, 0, ColorRgba());
   EXPECT_FLOAT_EQ(across->mesh->vertices[0].position.x, 1.8f);
   EXPECT_FLOAT_EQ(across->mesh->vertices[2].position.y, 1.5f);  // 8 long: 1.5 high
@@ -128,7 +128,7 @@ TEST_F(Decorations, StreetLightStripRepeatsTheSpriteAlongItsLongSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sizeX << " x " << c.sizeZ);
     EntityClear();
-    auto* strip = new Decoration();
+    auto* strip = &CreateEntity<Decoration>();
     BuildStreetLightStrip(*strip, 40, 60, c.sizeX, c.sizeZ, 2, ColorRgba(1, 1, 0));
     const Mesh& mesh = *strip->mesh;
     ASSERT_EQ(mesh.vertices.size(), 4u);
@@ -145,8 +145,8 @@ TEST_F(Decorations, StreetLightStripRepeatsTheSpriteAlongItsLongSide) {
     EXPECT_TRUE(mesh.compiled);
     ExpectPosition(strip->position, 40 + c.sizeX * 0.5f, 2, 60 + c.sizeZ * 0.5f);
     EXPECT_EQ(strip->type, DecorationStreetLightStrip);
-    EXPECT_EQ(strip->TextureId(), TextureLookup(LightSprite));
-    EXPECT_NE(TextureLookup(LightSprite), 0u);
+    EXPECT_EQ(strip->TextureId(), TextureLookup(TextureKind::LightSprite));
+    EXPECT_NE(TextureLookup(TextureKind::LightSprite), 0u);
   }
 }
 
@@ -155,7 +155,7 @@ const Vector3 Slab[4] = {Vector3(0, 20, 6), Vector3(0, 20, 0), Vector3(10, 20, 0
                          Vector3(10, 20, 6)};
 
 TEST_F(Decorations, LightBandRingsTheOutlineJustOutsideIt) {
-  auto* band = new Decoration();
+  auto* band = &CreateEntity<Decoration>();
   BuildLightBand(*band, Slab, 4, 2, 6, ColorRgba(0, 1, 0));
   const Mesh& mesh = *band->mesh;
   ASSERT_EQ(mesh.vertices.size(), 10u);
@@ -164,8 +164,8 @@ TEST_F(Decorations, LightBandRingsTheOutlineJustOutsideIt) {
   EXPECT_EQ(band->PolygonCount(), 4);
   EXPECT_TRUE(mesh.compiled);
   EXPECT_FALSE(band->UsesAlpha());
-  EXPECT_EQ(band->TextureId(), TextureLookup(LightStrips));
-  EXPECT_NE(TextureLookup(LightStrips), 0u);
+  EXPECT_EQ(band->TextureId(), TextureLookup(TextureKind::LightStrips));
+  EXPECT_NE(TextureLookup(TextureKind::LightStrips), 0u);
   ExpectPosition(band->position, 5, 20, 3);
 
   // Each corner moves 0.2 outward, square to the line from the corner before
@@ -205,7 +205,7 @@ TEST_F(Decorations, LightBandRowKeepsItsSign) {
   const Case cases[] = {{6, 0.5f, 0.75f}, {-1, -0.25f, 0.0f}, {3, 0.75f, 1.0f}, {4, 0.0f, 0.25f}};
   for (const Case& c : cases) {
     EntityClear();
-    auto* band = new Decoration();
+    auto* band = &CreateEntity<Decoration>();
     BuildLightBand(*band, Slab, 4, 1, c.row, ColorRgba());
     EXPECT_FLOAT_EQ(band->mesh->vertices[1].uv.y, c.vLow) << "row " << c.row;
     EXPECT_FLOAT_EQ(band->mesh->vertices[0].uv.y, c.vHigh) << "row " << c.row;
@@ -213,18 +213,18 @@ TEST_F(Decorations, LightBandRowKeepsItsSign) {
 }
 
 TEST_F(Decorations, OnlyTheLightBandIsOpaque) {
-  auto* fresh = new Decoration();
+  auto* fresh = &CreateEntity<Decoration>();
   EXPECT_FALSE(fresh->UsesAlpha());
   EXPECT_EQ(fresh->type, DecorationEmpty);
   EXPECT_EQ(fresh->PolygonCount(), 0);
 
-  auto* antenna = new Decoration();
+  auto* antenna = &CreateEntity<Decoration>();
   BuildAntenna(*antenna, Vector3(5, 0, 5), 15);
-  auto* sign = new Decoration();
+  auto* sign = &CreateEntity<Decoration>();
   BuildSign(*sign, Vector2(0, 0), Vector2(4, 0), 0, 1, ColorRgba());
-  auto* strip = new Decoration();
+  auto* strip = &CreateEntity<Decoration>();
   BuildStreetLightStrip(*strip, 0, 0, 8, 1, 2, ColorRgba());
-  auto* band = new Decoration();
+  auto* band = &CreateEntity<Decoration>();
   BuildLightBand(*band, Slab, 4, 1, 0, ColorRgba());
   EXPECT_TRUE(antenna->UsesAlpha());
   EXPECT_TRUE(sign->UsesAlpha());
@@ -235,8 +235,8 @@ TEST_F(Decorations, OnlyTheLightBandIsOpaque) {
 
 // Drawn without texturing, a sign is a rectangle in its colour: 16 × 3 on
 // screen, standing on its bottom edge.
-TEST_F(Decorations, SignDrawsAsARectangleInItsColour) {
-  auto* sign = new Decoration();
+TEST_F(Decorations, SignDrawsAsARectangleInItsColor) {
+  auto* sign = &CreateEntity<Decoration>();
   BuildSign(*sign, Vector2(2, 0), Vector2(18, 0), 4, 0, ColorRgba(1, 0, 1));
   const OrthoView view{View::Front, 0, 20, 0, 11.25f};
   view.Begin();

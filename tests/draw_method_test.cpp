@@ -125,7 +125,7 @@ TEST_F(DrawMethodTest, CaptureLeavesOutOnlyWhatComesOutBlack) {
       RenderFrame(CityFade());  // the camera the capture takes
       RefreshBloom();
       counts = LastBlockPlanCounts();
-      captures[method == DrawMethod::Direct ? 0 : 1] = ReadTexture(TextureLookup(Bloom));
+      captures[method == DrawMethod::Direct ? 0 : 1] = ReadTexture(TextureLookup(TextureKind::Bloom));
     }
     EXPECT_EQ(DifferingPixels(captures[0], captures[1]), 0);
     std::printf("%-8s capture: %d of %d visible blocks left out\n", pose.name, counts.leftOut, counts.visible);
@@ -146,27 +146,28 @@ TEST_F(DrawMethodTest, ColourCycleStopsRefreshingTheCaptureItNeverShows) {
     EXPECT_EQ(EffectUsesCapture(), method == DrawMethod::Direct);
     // A capture from elsewhere, then a tick of the colour cycle from the pose.
     FrameFrom(method, Look(1), Poses[2]);
-    const Image before = ReadTexture(TextureLookup(Bloom));
+    const Image before = ReadTexture(TextureLookup(TextureKind::Bloom));
     FrameFrom(method, Look(3), pose);
-    const Image after = ReadTexture(TextureLookup(Bloom));
+    const Image after = ReadTexture(TextureLookup(TextureKind::Bloom));
     EXPECT_EQ(DifferingPixels(before, after) == 0, method == DrawMethod::Shortcuts);
   }
 }
 
 TEST(SummedGlowPlans, AddEveryCopyOfTheDirectWayOnce) {
   const struct {
-    int effect;
+    Effect effect;
     size_t copies;
-  } cases[] = {{1, 37}, {2, 11}, {7, 441}, {0, 0}, {3, 0}};
+  } cases[] = {{Effect::Glow, 37},   {Effect::ZoomGlow, 11},  {Effect::WideGlow, 441},
+               {Effect::Off, 0},     {Effect::ColorCycle, 0}};
   for (const auto& c : cases) {
     std::vector<GlowCopy> direct = DirectGlowCopies(c.effect), summed = SummedGlowCopies(c.effect);
     std::sort(direct.begin(), direct.end());
     std::sort(summed.begin(), summed.end());
-    EXPECT_EQ(direct.size(), c.copies) << "effect " << c.effect;
-    EXPECT_TRUE(summed == direct) << "effect " << c.effect << ": " << summed.size() << " summed copies";
+    EXPECT_EQ(direct.size(), c.copies) << "effect " << static_cast<int>(c.effect);
+    EXPECT_TRUE(summed == direct) << "effect " << static_cast<int>(c.effect) << ": " << summed.size() << " summed copies";
   }
   // The glow's corners: (±15, 0) and (0, ±15) pixels are laid, (±15, ±15) are not.
-  const std::vector<GlowCopy> glow = DirectGlowCopies(1);
+  const std::vector<GlowCopy> glow = DirectGlowCopies(Effect::Glow);
   EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{3, 0, 0}), 1);
   EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{0, -3, 0}), 1);
   EXPECT_EQ(std::count(glow.begin(), glow.end(), GlowCopy{3, -3, 0}), 0);

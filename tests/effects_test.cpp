@@ -21,7 +21,7 @@
 
 namespace {
 
-TEST(EffectCapture, OnlyTheGlowsAndTheColourCycleAskForBloom) {
+TEST(EffectCapture, OnlyTheGlowsAndTheColorCycleAskForBloom) {
   // The colour cycle's quad samples no texture: only the direct way keeps the
   // capture running for it.
   const struct {
@@ -54,7 +54,7 @@ TEST(EffectKey, ECyclesThroughTheFirstFiveEffects) {
     std::vector<int> seen;
     for (size_t i = 0; i < c.afterEachPress.size(); ++i) {
       EXPECT_TRUE(AppKeyDown(KeyE));
-      seen.push_back(CurrentDisplaySettings().effect);
+      seen.push_back(static_cast<int>(CurrentDisplaySettings().effect));
     }
     EXPECT_EQ(seen, c.afterEachPress) << "from " << c.start;
   }
@@ -74,7 +74,7 @@ void PaintBloomSquare(uint8_t level) {
   for (int t = 192; t < 320; ++t)
     for (int s = 192; s < 320; ++s)
       for (int c = 0; c < 4; ++c) texels[(static_cast<size_t>(t) * BloomSize + s) * 4 + c] = level;
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Bloom));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Bloom));
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, BloomSize, BloomSize, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
 }
 
@@ -85,7 +85,7 @@ Image OverlayOver(float grey, int type) {
   glClearColor(grey, grey, grey, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_BLEND);
-  DrawOverlay(type, CityFade());
+  DrawOverlay(static_cast<Effect>(type), CityFade());
   return ReadWindow();
 }
 
@@ -95,7 +95,7 @@ class Effects : public testing::Test {
   static void SetUpTestSuite() { StartSaver(); }
   void SetUp() override {
     ShowCity();
-    ASSERT_EQ(FindTextureEntry(Bloom)->builtSize, BloomSize);
+    ASSERT_EQ(FindTextureEntry(TextureKind::Bloom)->builtSize, BloomSize);
   }
   void TearDown() override { SetDisplaySettings(Look(0)); }
 };
@@ -180,7 +180,7 @@ TEST_F(Effects, GlowCopiesAddUpAroundABrightSquare) {
   }
 }
 
-TEST_F(Effects, ColourCycleMultipliesTheFrameByTurningCornerColours) {
+TEST_F(Effects, ColorCycleMultipliesTheFrameByTurningCornerColors) {
   // Hues 0, 0.25, 0.5 and 0.75 at full saturation and lightness 0.6.
   const ColorRgba red(1, 0.2f, 0.2f), lime(0.6f, 1, 0.2f), cyan(0.2f, 1, 1), violet(0.6f, 0.2f, 1);
   struct Case {
@@ -204,16 +204,16 @@ TEST_F(Effects, ColourCycleMultipliesTheFrameByTurningCornerColours) {
     const int frame = static_cast<int>(std::lround(c.grey * 255));
     const struct {
       int x, y;
-      ColorRgba colour;
+      ColorRgba color;
     } corners[] = {{0, ScreenHeight - 1, c.bottomLeft},
                    {0, 0, c.topLeft},
                    {ScreenWidth - 1, 0, c.topRight},
                    {ScreenWidth - 1, ScreenHeight - 1, c.bottomRight}};
     for (const auto& corner : corners) {
       const uint8_t* p = image.At(corner.x, corner.y);
-      const float colour[3] = {corner.colour.red, corner.colour.green, corner.colour.blue};
+      const float color[3] = {corner.color.red, corner.color.green, corner.color.blue};
       for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(p[k], std::min(255.0f, 2 * colour[k] * frame), 2.0f)
+        EXPECT_NEAR(p[k], std::min(255.0f, 2 * color[k] * frame), 2.0f)
             << "corner " << corner.x << "," << corner.y << " channel " << k;
     }
   }
@@ -225,7 +225,7 @@ TEST_F(Effects, TexturePreviewShowsTheSignsOpaqueInTheTopLeftCorner) {
   };
   // In the second window the quarter-size copy reaches past the 512 square.
   const Case cases[] = {{1280, 720}, {2400, 1600}};
-  const Image signs = ReadTexture(TextureLookup(Signs));
+  const Image signs = ReadTexture(TextureLookup(TextureKind::Signs));
   ASSERT_EQ(signs.width, 512);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -322,7 +322,7 @@ TEST_F(Effects, GlowsBrightenTheDarkAroundLitWindows) {
   }
 }
 
-TEST_F(Effects, ColourCycleTintsTheCityAndTurnsWithTime) {
+TEST_F(Effects, ColorCycleTintsTheCityAndTurnsWithTime) {
   const uint32_t turnStart = (PlatformTickCount() / 10000 + 1) * 10000;
   // Red in the bottom-left corner at the start of a turn, cyan half a turn later.
   for (uint32_t since : {0u, 5000u}) {
@@ -379,7 +379,7 @@ TEST_F(Effects, TexturePreviewCoversOnlyTheTopLeftSquareOfTheFrame) {
   const Image plain = FrameFromSouth(Look(0));
   const Image frame = FrameFromSouth(Look(6));
   KeepPicture(frame, "effect_6");
-  const Image signs = ReadTexture(TextureLookup(Signs));
+  const Image signs = ReadTexture(TextureLookup(TextureKind::Signs));
   int notSigns = 0, changedOutside = 0;
   for (int y = 0; y < ScreenHeight; ++y)
     for (int x = 0; x < ScreenWidth; ++x) {

@@ -1,3 +1,5 @@
+#include "geometry/entity.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,8 +7,8 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
 #include "render/entity_drawing.h"
@@ -20,7 +22,7 @@ namespace {
 // which entity drew what.
 constexpr int DrawMark = 1;
 constexpr int FlatMark = 2;
-constexpr int FlatColourMark = 3;
+constexpr int FlatColorMark = 3;
 
 int Marker(int tag, int what) { return tag * 10 + what; }
 
@@ -37,8 +39,8 @@ class TestEntity : public Entity {
     glPassThrough(static_cast<GLfloat>(Marker(tag_, DrawMark)));
     HeadlessAdvanceTicks(drawCostMs_);
   }
-  void DrawFlat(bool setColour) override {
-    glPassThrough(static_cast<GLfloat>(Marker(tag_, setColour ? FlatColourMark : FlatMark)));
+  void DrawFlat(bool setColor) override {
+    glPassThrough(static_cast<GLfloat>(Marker(tag_, setColor ? FlatColorMark : FlatMark)));
   }
   unsigned TextureId() override { return texture_; }
   bool UsesAlpha() override { return alpha_; }
@@ -122,8 +124,8 @@ TEST(CompareEntities, OpaqueFirstThenAscendingTexture) {
   };
   for (const Case& c : cases) {
     // Entities register themselves; the registry deletes them at the next clear.
-    auto* a = new TestEntity(1, 0, 0, c.textureA, c.alphaA);
-    auto* b = new TestEntity(2, 0, 0, c.textureB, c.alphaB);
+    auto* a = &CreateEntity<TestEntity>(1, 0, 0, c.textureA, c.alphaA);
+    auto* b = &CreateEntity<TestEntity>(2, 0, 0, c.textureB, c.alphaB);
     EXPECT_EQ(CompareEntities(a, b), c.expected)
         << c.alphaA << "/" << c.textureA << " vs " << c.alphaB << "/" << c.textureB;
   }
@@ -133,8 +135,8 @@ TEST(CompareEntities, OpaqueFirstThenAscendingTexture) {
 TEST_F(EntityTest, RegistrationCountsAndKeepsOrder) {
   EXPECT_EQ(EntityCount(), 0);
   EXPECT_EQ(EntityAt(0), nullptr);
-  auto* first = new TestEntity(1, 0, 0);
-  auto* second = new TestEntity(2, 0, 0);
+  auto* first = &CreateEntity<TestEntity>(1, 0, 0);
+  auto* second = &CreateEntity<TestEntity>(2, 0, 0);
   EXPECT_EQ(EntityCount(), 2);
   EXPECT_EQ(EntityAt(0), first);
   EXPECT_EQ(EntityAt(1), second);
@@ -148,7 +150,7 @@ TEST_F(EntityTest, FirstTickSortsOpaqueBeforeBlendedByAscendingTexture) {
     bool alpha;
   };
   const Spec specs[] = {{7, true}, {5, false}, {2, true}, {3, false}, {9, false}, {1, true}, {5, false}};
-  for (int i = 0; i < 7; ++i) new TestEntity(i, 0, 0, specs[i].texture, specs[i].alpha);
+  for (int i = 0; i < 7; ++i) CreateEntity<TestEntity>(i, 0, 0, specs[i].texture, specs[i].alpha);
   EntityTick();
   ASSERT_EQ(EntityCount(), 7);
   std::vector<std::pair<bool, unsigned>> order;
@@ -169,7 +171,7 @@ TEST_F(EntityTest, BlockFollowsTruncationOfPosition) {
       {100, 700, 3, 21},   {64.0f, 95.99f, 2, 2},  {-0.5f, 31.99f, 0, 0},
   };
   int tag = 0;
-  for (const Case& c : cases) new TestEntity(++tag, c.x, c.z);
+  for (const Case& c : cases) CreateEntity<TestEntity>(++tag, c.x, c.z);
   TickUntilReady();
 
   std::vector<std::set<std::pair<int, int>>> blocksOf(tag + 1);
@@ -186,25 +188,25 @@ TEST_F(EntityTest, BlockFollowsTruncationOfPosition) {
 }
 
 TEST_F(EntityTest, BlockListsSeparateTexturedFlatAndBlended) {
-  new TestEntity(1, 40, 40, 5);
-  new TestEntity(2, 41, 41, 3);
-  new TestEntity(3, 42, 42, 4, true);
-  new TestEntity(4, 80, 40, 2);  // another block
+  CreateEntity<TestEntity>(1, 40, 40, 5);
+  CreateEntity<TestEntity>(2, 41, 41, 3);
+  CreateEntity<TestEntity>(3, 42, 42, 4, true);
+  CreateEntity<TestEntity>(4, 80, 40, 2);  // another block
   TickUntilReady();
   BlockLists lists = EntityBlockLists(1, 1);
 
   // Opaque entities in ascending texture order: 3 before 5.
   EXPECT_EQ(Markers(lists.textured), (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark)}));
   EXPECT_EQ(Markers(lists.flat), (std::vector<int>{Marker(2, FlatMark), Marker(1, FlatMark)}));
-  EXPECT_EQ(Markers(lists.flatColour),
-            (std::vector<int>{Marker(2, FlatColourMark), Marker(1, FlatColourMark)}));
+  EXPECT_EQ(Markers(lists.flatColor),
+            (std::vector<int>{Marker(2, FlatColorMark), Marker(1, FlatColorMark)}));
   EXPECT_EQ(Markers(lists.blended), (std::vector<int>{Marker(3, DrawMark)}));
 }
 
 TEST_F(EntityTest, BlockListsCarryTheirStateChanges) {
-  new TestEntity(1, 40, 40, 5);
-  new TestEntity(2, 41, 41, 3);
-  new TestEntity(3, 42, 42, 4, true);
+  CreateEntity<TestEntity>(1, 40, 40, 5);
+  CreateEntity<TestEntity>(2, 41, 41, 3);
+  CreateEntity<TestEntity>(3, 42, 42, 4, true);
   TickUntilReady();
   BlockLists lists = EntityBlockLists(1, 1);
 
@@ -219,7 +221,7 @@ TEST_F(EntityTest, BlockListsCarryTheirStateChanges) {
   glCallList(lists.flat);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   glDisable(GL_CULL_FACE);
-  glCallList(lists.flatColour);
+  glCallList(lists.flatColor);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
 
   // The blended list switches depth writes off for its entities and back on,
@@ -241,7 +243,7 @@ TEST_F(EntityTest, BlockListsCarryTheirStateChanges) {
 
 TEST_F(EntityTest, RecordingStopsOnceTheBudgetIsSpent) {
   // One entity in each of the first eight blocks, each taking 25 ms to record.
-  for (int bx = 0; bx < 8; ++bx) (new TestEntity(bx, bx * 32.0f + 1, 1))->SetDrawCost(25);
+  for (int bx = 0; bx < 8; ++bx) CreateEntity<TestEntity>(bx, bx * 32.0f + 1, 1).SetDrawCost(25);
   // Blocks begin at 0, 25, 50 and 75 ms; at 100 ms the budget is spent.
   EntityTick();
   EXPECT_FLOAT_EQ(EntityProgress(), 4.0f / 1024);
@@ -257,7 +259,7 @@ TEST_F(EntityTest, RecordingStopsOnceTheBudgetIsSpent) {
 
 TEST_F(EntityTest, BudgetSurvivesTheClockWrapping) {
   HeadlessSetTickCount(0xFFFFFFFFu - 40);
-  for (int bx = 0; bx < 8; ++bx) (new TestEntity(bx, bx * 32.0f + 1, 1))->SetDrawCost(25);
+  for (int bx = 0; bx < 8; ++bx) CreateEntity<TestEntity>(bx, bx * 32.0f + 1, 1).SetDrawCost(25);
   EntityTick();
   EXPECT_FLOAT_EQ(EntityProgress(), 4.0f / 1024);
 }
@@ -265,7 +267,7 @@ TEST_F(EntityTest, BudgetSurvivesTheClockWrapping) {
 TEST_F(EntityTest, ProgressIsHalfAfter512Blocks) {
   // The 512th block (x 31, z 15) begins in time and overruns the budget; it
   // is finished, and the tick ends there.
-  (new TestEntity(1, 31 * 32 + 5, 15 * 32 + 5))->SetDrawCost(150);
+  CreateEntity<TestEntity>(1, 31 * 32 + 5, 15 * 32 + 5).SetDrawCost(150);
   EXPECT_EQ(EntityProgress(), 0.0f);
   EntityTick();
   EXPECT_EQ(EntityProgress(), 0.5f);
@@ -283,7 +285,7 @@ TEST_F(EntityTest, NoEntitiesStillRecordsEveryBlock) {
   for (int bx = 0; bx < 32; ++bx) {
     for (int bz = 0; bz < 32; ++bz) {
       BlockLists lists = EntityBlockLists(bx, bz);
-      for (unsigned name : {lists.textured, lists.flat, lists.flatColour, lists.blended}) {
+      for (unsigned name : {lists.textured, lists.flat, lists.flatColor, lists.blended}) {
         EXPECT_TRUE(glIsList(name));
         names.insert(name);
       }
@@ -298,7 +300,7 @@ TEST_F(EntityTest, NoEntitiesStillRecordsEveryBlock) {
 }
 
 TEST_F(EntityTest, ClearDeletesEntitiesEmptiesListsAndKeepsNames) {
-  for (int i = 0; i < 5; ++i) new TestEntity(i + 1, 10, 10, 2, i == 4);
+  for (int i = 0; i < 5; ++i) CreateEntity<TestEntity>(i + 1, 10, 10, 2, i == 4);
   TickUntilReady();
   BlockLists before = EntityBlockLists(0, 0);
   ASSERT_EQ(Markers(before.textured).size(), 4u);
@@ -312,9 +314,9 @@ TEST_F(EntityTest, ClearDeletesEntitiesEmptiesListsAndKeepsNames) {
   BlockLists after = EntityBlockLists(0, 0);
   EXPECT_EQ(after.textured, before.textured);
   EXPECT_EQ(after.flat, before.flat);
-  EXPECT_EQ(after.flatColour, before.flatColour);
+  EXPECT_EQ(after.flatColor, before.flatColor);
   EXPECT_EQ(after.blended, before.blended);
-  for (unsigned name : {after.textured, after.flat, after.flatColour, after.blended})
+  for (unsigned name : {after.textured, after.flat, after.flatColor, after.blended})
     EXPECT_TRUE(Markers(name).empty());
   // The blended list no longer switches blending on.
   glDisable(GL_BLEND);
@@ -322,7 +324,7 @@ TEST_F(EntityTest, ClearDeletesEntitiesEmptiesListsAndKeepsNames) {
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
   // Recording again reuses the same names.
-  new TestEntity(9, 10, 10);
+  CreateEntity<TestEntity>(9, 10, 10);
   TickUntilReady();
   BlockLists again = EntityBlockLists(0, 0);
   EXPECT_EQ(again.textured, before.textured);
@@ -331,20 +333,20 @@ TEST_F(EntityTest, ClearDeletesEntitiesEmptiesListsAndKeepsNames) {
 }
 
 TEST_F(EntityTest, PolygonCountIsCachedUntilTheNextRegistration) {
-  auto* a = new TestEntity(1, 0, 0, 1, false, 10);
-  new TestEntity(2, 0, 0, 1, true, 5);
+  auto* a = &CreateEntity<TestEntity>(1, 0, 0, 1, false, 10);
+  CreateEntity<TestEntity>(2, 0, 0, 1, true, 5);
   EXPECT_EQ(EntityPolygonCount(), 0);  // not sorted yet
   EntityTick();
   EXPECT_EQ(EntityPolygonCount(), 15);
   a->SetPolygons(100);
   EXPECT_EQ(EntityPolygonCount(), 15);  // cached
-  new TestEntity(3, 0, 0, 1, false, 1);
+  CreateEntity<TestEntity>(3, 0, 0, 1, false, 1);
   // Registering resets the cache; the array is still marked sorted.
   EXPECT_EQ(EntityPolygonCount(), 106);
 }
 
 TEST_F(EntityTest, ZeroPolygonSumIsRecomputedEveryCall) {
-  auto* a = new TestEntity(1, 0, 0, 1, false, 0);
+  auto* a = &CreateEntity<TestEntity>(1, 0, 0, 1, false, 0);
   EntityTick();
   EXPECT_EQ(EntityPolygonCount(), 0);
   a->SetPolygons(7);
@@ -352,11 +354,11 @@ TEST_F(EntityTest, ZeroPolygonSumIsRecomputedEveryCall) {
 }
 
 TEST_F(EntityTest, NothingIsRecordedWhileTexturesAreRepainted) {
-  new TestEntity(1, 0, 0, 1, false, 3);
+  CreateEntity<TestEntity>(1, 0, 0, 1, false, 3);
   EntityTick();  // sorts and records everything
   ASSERT_TRUE(EntitiesReady());
   EntityClear();
-  new TestEntity(2, 0, 0, 1, false, 3);
+  CreateEntity<TestEntity>(2, 0, 0, 1, false, 3);
   ResetTextureBank();
   EntityTick();
   EXPECT_EQ(EntityProgress(), 0.0f);
@@ -375,10 +377,10 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
   ASSERT_TRUE(IsBlockVisible(15, 16));
   ASSERT_TRUE(IsBlockVisible(16, 14));
   ASSERT_FALSE(IsBlockVisible(16, 20));
-  new TestEntity(1, 16 * 32 + 3, 14 * 32 + 3, 2);        // block (16, 14)
-  new TestEntity(2, 15 * 32 + 3, 16 * 32 + 3, 9);        // block (15, 16)
-  new TestEntity(3, 15 * 32 + 4, 16 * 32 + 4, 1, true);  // block (15, 16), blended
-  new TestEntity(4, 16 * 32 + 3, 20 * 32 + 3, 2);        // behind the camera
+  CreateEntity<TestEntity>(1, 16 * 32 + 3, 14 * 32 + 3, 2);        // block (16, 14)
+  CreateEntity<TestEntity>(2, 15 * 32 + 3, 16 * 32 + 3, 9);        // block (15, 16)
+  CreateEntity<TestEntity>(3, 15 * 32 + 4, 16 * 32 + 4, 1, true);  // block (15, 16), blended
+  CreateEntity<TestEntity>(4, 16 * 32 + 3, 20 * 32 + 3, 2);        // behind the camera
   TickUntilReady();
   SetFlat(false);
 
@@ -391,8 +393,8 @@ TEST_F(EntityTest, DrawPlaysThreePassesOverTheVisibleBlocks) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   std::vector<int> lines = MarkersOf(EntityDraw);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColourMark),
-                                     Marker(1, FlatColourMark), Marker(3, DrawMark)}));
+  EXPECT_EQ(lines, (std::vector<int>{Marker(2, DrawMark), Marker(1, DrawMark), Marker(2, FlatColorMark),
+                                     Marker(1, FlatColorMark), Marker(3, DrawMark)}));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);

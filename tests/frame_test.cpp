@@ -1,3 +1,5 @@
+#include "render/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,12 +8,12 @@
 #include <functional>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
-#include "render/frame.h"
 #include "render/overlay.h"
 #include "shell/app.h"
 #include "shell/city_cycle.h"
@@ -53,7 +55,7 @@ Image ReadWindow() { return ReadScreen(0, 0, Width, Height); }
 
 DisplaySettings Look(int effect, bool fog) {
   DisplaySettings settings;
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   settings.showFog = fog;
   return settings;
 }
@@ -171,7 +173,7 @@ TEST_F(FrameTest, RebuildShowsNoCityWhileLoadingAndKeepsLetterboxBarsBlack) {
   EXPECT_GT(Bright(shown, renderArea), renderArea.width * renderArea.height / 100);
 }
 
-TEST_F(FrameTest, CityShowsLitColouredWindows) {
+TEST_F(FrameTest, CityShowsLitColoredWindows) {
   ShowCity();
   Tick(50);
   Image frame = ReadWindow();
@@ -179,13 +181,13 @@ TEST_F(FrameTest, CityShowsLitColouredWindows) {
   const Rect lower{0, Height / 2, Width, Height / 2};
   const int pixels = lower.width * lower.height;
   int bright = Bright(frame, lower);
-  int colouredBright = CountPixels(frame, lower, [](const uint8_t* p) {
+  int coloredBright = CountPixels(frame, lower, [](const uint8_t* p) {
     return Brightness(p) >= 100 && Chroma(p) >= 30;
   });
   // Lit windows are a clear share of the lower half, many of them tinted; the
   // rest of the city is dark.
   EXPECT_GT(bright, pixels / 50);
-  EXPECT_GT(colouredBright, bright / 10);
+  EXPECT_GT(coloredBright, bright / 10);
   EXPECT_GT(CountPixels(frame, lower, [](const uint8_t* p) { return Brightness(p) < 40; }), pixels / 3);
 }
 

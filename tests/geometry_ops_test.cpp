@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int NoStyle = -1;  // a kind code that builds no geometry
+constexpr auto NoStyle = static_cast<BuildingKind>(-1);  // a kind that builds no geometry
 
 class BuildingGeometry : public testing::Test {
  protected:
   void SetUp() override {
     EntityClear();
-    building = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1.0f, 0.5f, 0.0f));
+    building = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1.0f, 0.5f, 0.0f));
   }
   void TearDown() override { EntityClear(); }
 
@@ -52,7 +52,7 @@ TEST_F(BuildingGeometry, WindowWallColumnsAndTextureRun) {
     SCOPED_TRACE(testing::Message() << "length " << c.length << " period " << c.period
                                     << (c.blankEnds ? " blank ends" : ""));
     EntityClear();
-    Building* wall = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* wall = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     float returned = AddWindowWall(*wall, 10, 3, 20, 1, c.length, 5, c.period, c.uStart * OneWindow,
                                    c.blankEnds);
     EXPECT_FLOAT_EQ(returned, c.returned * OneWindow);
@@ -88,7 +88,7 @@ TEST_F(BuildingGeometry, WindowWallDirections) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "direction " << c.direction);
     EntityClear();
-    Building* wall = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* wall = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     AddWindowWall(*wall, 10, 0, 20, c.direction, 6, 4, 3, 0.0f, false);
     const std::vector<MeshVertex>& v = wall->texturedMesh->vertices;
     ASSERT_EQ(v.size(), 4u);
@@ -113,7 +113,7 @@ TEST_F(BuildingGeometry, BoxesAreTenVertexRingsHandedToTheMeshAsCubes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.textured ? "textured" : "flat") << " x1 " << c.x1);
     EntityClear();
-    Building* box = new Building(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
+    Building* box = &CreateEntity<Building>(NoStyle, 0, 0, 30, 10, 10, 7u, ColorRgba(1, 1, 1));
     // A second box shows that the indices are numbered from the mesh's vertex count.
     for (int repeat = 0; repeat < 2; ++repeat) {
       if (c.textured)
@@ -158,7 +158,8 @@ TEST_F(BuildingGeometry, PositionIsTheFootprintCentreInWholeCells) {
   };
   for (const Case& c : cases) {
     EntityClear();
-    Building* placed = new Building(NoStyle, c.x, c.z, 20, c.width, c.depth, 1u, ColorRgba());
+    Building* placed =
+        &CreateEntity<Building>(NoStyle, c.x, c.z, 20, c.width, c.depth, 1u, ColorRgba());
     EXPECT_EQ(placed->position.x, c.expected.x);
     EXPECT_EQ(placed->position.y, c.expected.y);
     EXPECT_EQ(placed->position.z, c.expected.z);
@@ -173,7 +174,8 @@ TEST_F(BuildingGeometry, ConstructorDrawsTheTextureSeedAndRegisters) {
   EntityClear();
   RandomSeed(6);
   const uint64_t before = RandomDrawCount();
-  Building* made = new Building(NoStyle, 3, 4, 22, 9, 9, 31u, ColorRgba(0.2f, 0.4f, 0.6f));
+  Building* made =
+      &CreateEntity<Building>(NoStyle, 3, 4, 22, 9, 9, 31u, ColorRgba(0.2f, 0.4f, 0.6f));
   EXPECT_EQ(RandomDrawCount() - before, 1u);  // no style: the texture seed is the only draw
   EXPECT_EQ(made->textureSeed, 690772559u);   // the first value after seeding with 6
   EXPECT_EQ(made->kind, NoStyle);
@@ -195,13 +197,14 @@ TEST_F(BuildingGeometry, ConstructorDrawsTheTextureSeedAndRegisters) {
 
 TEST_F(BuildingGeometry, TextureIdReadsTheSeedAsSigned) {
   if (!FirstTextureEntry()) CreateTextureBank();
-  ASSERT_NE(TextureLookup(WindowsPlain), 0u);
+  ASSERT_NE(TextureLookup(TextureKind::WindowsPlain), 0u);
   struct Case {
     int32_t seed;
     TextureKind kind;
   };
-  const Case cases[] = {{9, WindowsPlain},   {-9, WindowsPlain},   {0, WindowsPlain},
-                        {10, WindowsNarrow}, {-10, WindowsNarrow}, {17, WindowsLow}};
+  const Case cases[] = {{9, TextureKind::WindowsPlain},    {-9, TextureKind::WindowsPlain},
+                        {0, TextureKind::WindowsPlain},    {10, TextureKind::WindowsNarrow},
+                        {-10, TextureKind::WindowsNarrow}, {17, TextureKind::WindowsLow}};
   for (const Case& c : cases) {
     building->textureSeed = static_cast<uint32_t>(c.seed);
     EXPECT_EQ(building->TextureId(), TextureLookup(c.kind)) << "seed " << c.seed;
@@ -216,27 +219,27 @@ TEST_F(BuildingGeometry, PolygonCountSumsBothMeshes) {
 
 // A front view of a wall and a flat box side by side: the wall in the
 // building's colour, the flat box in the building's colour only when asked.
-TEST_F(BuildingGeometry, DrawColoursWallsAndFlatPartsAsAsked) {
+TEST_F(BuildingGeometry, DrawColorsWallsAndFlatPartsAsAsked) {
   AddWindowWall(*building, 10, 3, 20, 1, 8, 5, 3, 0.0f, false);  // x 10..18, y 3..8
   AddFlatBox(*building, 20, 24, 18, 22, 0, 6);                   // x 20..24, y 0..6
   const OrthoView view{View::Front, 8, 26, -1, 10};
   const int wallColumn = view.Column(14), wallRow = view.Row(5.5f);
   const int boxColumn = view.Column(22), boxRow = view.Row(3);
 
-  for (bool setColour : {true, false}) {
-    SCOPED_TRACE(setColour ? "DrawFlat(true)" : "DrawFlat(false)");
+  for (bool setColor : {true, false}) {
+    SCOPED_TRACE(setColor ? "DrawFlat(true)" : "DrawFlat(false)");
     view.Begin();
     building->Draw();
     glColor3f(0.0f, 0.0f, 1.0f);
-    building->DrawFlat(setColour);
+    building->DrawFlat(setColor);
     Image image = ReadFramebuffer(0, 0, 1280, 720);
-    SaveImage(image, setColour ? "building_draw_flat_coloured" : "building_draw_flat_caller");
+    SaveImage(image, setColor ? "building_draw_flat_coloured" : "building_draw_flat_caller");
     const uint8_t* wall = image.At(wallColumn, wallRow);
     EXPECT_EQ(wall[0], 255);
     EXPECT_NEAR(wall[1], 128, 1);
     EXPECT_EQ(wall[2], 0);
     const uint8_t* box = image.At(boxColumn, boxRow);
-    if (setColour) {
+    if (setColor) {
       EXPECT_EQ(box[0], 255);
       EXPECT_NEAR(box[1], 128, 1);
       EXPECT_EQ(box[2], 0);

@@ -252,7 +252,7 @@ TEST_F(GlContextTest, HudLineLeavesTheMatricesAsItFoundThem) {
 }
 
 // Text at (100, 200) of a pixel projection with y growing downward.
-Image PrintAt(unsigned font, ColorRgba colour, const char* format, const char* text) {
+Image PrintAt(unsigned font, ColorRgba color, const char* format, const char* text) {
   return DrawOnBlue([&] {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -262,27 +262,27 @@ Image PrintAt(unsigned font, ColorRgba colour, const char* format, const char* t
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_FOG);
     glDisable(GL_BLEND);
-    PrintText(100, 200, font, colour, format, text);
+    PrintText(100, 200, font, color, format, text);
   });
 }
 
-TEST_F(GlContextTest, PrintTextDrawsInTheColourAndFontAskedFor) {
+TEST_F(GlContextTest, PrintTextDrawsInTheColorAndFontAskedFor) {
   Image red = PrintAt(9, ColorRgba(1, 0, 0, 0.25f), "%s", "Rq");
   SaveImage(red, "print_text_font_9");
   const uint8_t* background = red.At(0, 0);
   Extent drawn;
-  int otherColours = 0;
+  int otherColors = 0;
   for (int y = 0; y < red.height; ++y) {
     for (int x = 0; x < red.width; ++x) {
       const uint8_t* p = red.At(x, y);
       if (p[0] == 255 && p[1] == 0 && p[2] == 0) {
         drawn.Include(x, y);
       } else if (!std::equal(p, p + 3, background)) {
-        ++otherColours;
+        ++otherColors;
       }
     }
   }
-  EXPECT_EQ(otherColours, 0);  // solid red glyphs, whatever the alpha
+  EXPECT_EQ(otherColors, 0);  // solid red glyphs, whatever the alpha
   ASSERT_GT(drawn.count, 50);
   EXPECT_GE(drawn.minX, 100);
   EXPECT_LT(drawn.maxX, 160);
@@ -326,7 +326,7 @@ void StartUpFailingWith(const FailureCase& c) {
   const HeadlessRecord& record = HeadlessRecorded();
   ChildCheck(record.errors.size() == 1 && record.errors[0] == c.message, "the one error message");
   const DisplaySettings& s = CurrentDisplaySettings();
-  ChildCheck(!s.letterbox && !s.wireframe && !s.showFps && !s.showFog && s.effect == 0 && !s.flat,
+  ChildCheck(!s.letterbox && !s.wireframe && !s.showFps && !s.showFog && s.effect == Effect::Off && !s.flat,
              "display settings left at zero");
   ChildCheck(SettingsInMemory().empty(), "settings not loaded, so no first-run writes");
   ChildCheck(FogDistance() == 0.0f, "fog distance left at 0");

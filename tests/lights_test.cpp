@@ -1,11 +1,13 @@
+#include "decorations/lights.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
@@ -42,10 +44,10 @@ TEST_F(LightRecords, ConstructorCopiesTheValuesAndFindsTheBlock) {
   EXPECT_FLOAT_EQ(light->position.x, 31.99f);
   EXPECT_FLOAT_EQ(light->position.y, 80);
   EXPECT_FLOAT_EQ(light->position.z, 1023.5f);
-  EXPECT_FLOAT_EQ(light->colour.red, 0.25f);
-  EXPECT_FLOAT_EQ(light->colour.green, 0.5f);
-  EXPECT_FLOAT_EQ(light->colour.blue, 0.75f);
-  EXPECT_FLOAT_EQ(light->colour.alpha, 0.5f);
+  EXPECT_FLOAT_EQ(light->color.red, 0.25f);
+  EXPECT_FLOAT_EQ(light->color.green, 0.5f);
+  EXPECT_FLOAT_EQ(light->color.blue, 0.75f);
+  EXPECT_FLOAT_EQ(light->color.alpha, 0.5f);
   EXPECT_FALSE(light->blinking);
   EXPECT_EQ(light->blockX, 0);
   EXPECT_EQ(light->blockZ, 31);
@@ -141,7 +143,7 @@ class LightDrawing : public testing::Test {
 
 }  // namespace
 
-TEST_F(LightDrawing, QuadFacesTheCameraWithTheLightsColourAndSize) {
+TEST_F(LightDrawing, QuadFacesTheCameraWithTheLightsColorAndSize) {
   struct Case {
     float yaw, dx, dz;  // expected horizontal half-edge for a size 2 light
   } cases[] = {{90, 0, 2.5f},
@@ -166,10 +168,10 @@ TEST_F(LightDrawing, QuadFacesTheCameraWithTheLightsColourAndSize) {
       EXPECT_NEAR(v->position.x, p.x + k.sign * c.dx, 2e-3) << "yaw " << c.yaw;
       EXPECT_NEAR(v->position.y, p.y + k.dy, 2e-3) << "yaw " << c.yaw;
       EXPECT_NEAR(v->position.z, p.z + k.sign * c.dz, 2e-3) << "yaw " << c.yaw;
-      EXPECT_NEAR(v->colour.red, 0.2f, 1e-3);
-      EXPECT_NEAR(v->colour.green, 0.4f, 1e-3);
-      EXPECT_NEAR(v->colour.blue, 0.6f, 1e-3);
-      EXPECT_NEAR(v->colour.alpha, 0.8f, 1e-3);
+      EXPECT_NEAR(v->color.red, 0.2f, 1e-3);
+      EXPECT_NEAR(v->color.green, 0.4f, 1e-3);
+      EXPECT_NEAR(v->color.blue, 0.6f, 1e-3);
+      EXPECT_NEAR(v->color.alpha, 0.8f, 1e-3);
     }
   }
 }
@@ -227,7 +229,7 @@ TEST_F(LightDrawing, BlinkingLightShowsForTheFirst201MillisecondsOfItsPeriod) {
     HeadlessSetTickCount(c.tick);
     std::vector<CapturedQuad> quads = Drawn();
     size_t reds = 0;
-    for (const CapturedQuad& q : quads) reds += q.corners[0].colour.green < 0.5f;
+    for (const CapturedQuad& q : quads) reds += q.corners[0].color.green < 0.5f;
     EXPECT_EQ(reds, c.blinkingShown ? 1u : 0u) << "tick " << c.tick;
     EXPECT_EQ(quads.size() - reds, 1u) << "tick " << c.tick;
   }

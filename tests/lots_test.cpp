@@ -222,8 +222,8 @@ TEST_F(LotsTest, RoughlySquareLargeLotsBecomeRoundTowers) {
     SubdivideLot({300, 300, c.width, c.depth});
     std::vector<Building*> built = Buildings();
     ASSERT_EQ(built.size(), 2u);
-    EXPECT_EQ(built[0]->kind, KindRoundTower);
-    EXPECT_EQ(built[1]->kind, c.roundTower ? KindRoundTower : KindBlockCluster);
+    EXPECT_EQ(built[0]->kind, BuildingKind::RoundTower);
+    EXPECT_EQ(built[1]->kind, c.roundTower ? BuildingKind::RoundTower : BuildingKind::BlockCluster);
     EXPECT_GE(built[1]->height, 45);
     EXPECT_LE(built[1]->height, 54);
     EXPECT_EQ(built[1]->footprintX, 300);
@@ -254,7 +254,7 @@ TEST_F(LotsTest, TallKindsStayBalanced) {
     for (LotRect lot : c.lots) {
       lot.x = 100 + 40 * row++;
       SubdivideLot(lot);
-      kinds.push_back(Buildings().back()->kind);
+      kinds.push_back(static_cast<int>(Buildings().back()->kind));
     }
     EXPECT_EQ(kinds, c.kinds);
   }
@@ -284,11 +284,13 @@ TEST_F(LotsTest, SweepCornerOnTheDowntownBoxBoundaryCountsAsInside) {
     EXPECT_EQ(first.footprintX, c.x + 1);
     EXPECT_EQ(first.footprintZ, c.z + 1);
     if (c.inside) {
-      EXPECT_TRUE(first.kind == KindSetbackTower || first.kind == KindBlockCluster) << first.kind;
+      EXPECT_TRUE(first.kind == BuildingKind::SetbackTower ||
+                  first.kind == BuildingKind::BlockCluster)
+          << static_cast<int>(first.kind);
       EXPECT_GE(first.height, 15);
       EXPECT_LE(first.height, 29);
     } else {
-      EXPECT_EQ(first.kind, KindPlainBlock);
+      EXPECT_EQ(first.kind, BuildingKind::PlainBlock);
     }
   }
 }
@@ -313,7 +315,7 @@ TEST_F(LotsTest, SweepLotMayReachPastTheGridEdge) {
     EXPECT_EQ(built[0]->footprintZ, 401);
     EXPECT_EQ(built[0]->footprintWidth, width - 2);
     EXPECT_EQ(built[0]->footprintDepth, depth - 2);
-    EXPECT_EQ(built[0]->kind, KindPlainBlock);
+    EXPECT_EQ(built[0]->kind, BuildingKind::PlainBlock);
     bool reachesEdge = 999 + width >= GridSize;
     EXPECT_EQ((CellFlags(1023, 400) & CellClaimed) != 0, reachesEdge);
     pastEdge = pastEdge || 999 + width > GridSize;
@@ -333,7 +335,7 @@ TEST_F(LotsTest, SweepScalesHeightsByRegion) {
       ++count;
       minHeight = std::min(minHeight, b.height);
       maxHeight = std::max(maxHeight, b.height);
-      ++kinds[b.kind];
+      ++kinds[static_cast<int>(b.kind)];
     }
   };
   Region edgeWest, edge, west, downtown, rest;
@@ -360,23 +362,25 @@ TEST_F(LotsTest, SweepScalesHeightsByRegion) {
   for (const Region* r : {&edgeWest, &edge, &west, &downtown, &rest}) ASSERT_GT(r->count, 10);
 
   // Near the edge h is 20 … 34 and not halved, also west of 256: heights up to 5 + 2 × 33.
-  EXPECT_EQ(edgeWest.kinds[KindPlainBlock], edgeWest.count);
+  EXPECT_EQ(edgeWest.kinds[static_cast<int>(BuildingKind::PlainBlock)], edgeWest.count);
   EXPECT_GT(edgeWest.maxHeight, 5 + 2 * 16);
   EXPECT_LE(edgeWest.maxHeight, 5 + 2 * 33);
   EXPECT_GE(edgeWest.minHeight, 5);
   EXPECT_LE(edge.maxHeight, 5 + 2 * 33);
   // West of 256 the smaller lot side is halved: h ≤ 15.
-  EXPECT_EQ(west.kinds[KindPlainBlock], west.count);
+  EXPECT_EQ(west.kinds[static_cast<int>(BuildingKind::PlainBlock)], west.count);
   EXPECT_LE(west.maxHeight, 5 + 2 * 14);
   EXPECT_GE(west.minHeight, 5);
   // Elsewhere h is the smaller lot side, up to 31.
-  EXPECT_EQ(rest.kinds[KindPlainBlock], rest.count);
+  EXPECT_EQ(rest.kinds[static_cast<int>(BuildingKind::PlainBlock)], rest.count);
   EXPECT_GT(rest.maxHeight, 5 + 2 * 14);
   EXPECT_LE(rest.maxHeight, 5 + 2 * 30);
   // Downtown: 15 … 29, clusters and setback towers.
-  EXPECT_EQ(downtown.kinds[KindBlockCluster] + downtown.kinds[KindSetbackTower], downtown.count);
-  EXPECT_GT(downtown.kinds[KindBlockCluster], 0);
-  EXPECT_GT(downtown.kinds[KindSetbackTower], 0);
+  EXPECT_EQ(downtown.kinds[static_cast<int>(BuildingKind::BlockCluster)] +
+                downtown.kinds[static_cast<int>(BuildingKind::SetbackTower)],
+            downtown.count);
+  EXPECT_GT(downtown.kinds[static_cast<int>(BuildingKind::BlockCluster)], 0);
+  EXPECT_GT(downtown.kinds[static_cast<int>(BuildingKind::SetbackTower)], 0);
   EXPECT_GE(downtown.minHeight, 15);
   EXPECT_LE(downtown.maxHeight, 29);
 }

@@ -131,7 +131,7 @@ void AddUnitCube(Mesh& mesh) {
 
 // Every pixel inside the square [left, left + 1] × [bottom, bottom + 1] of the
 // front view (one texel in from its edges) has the colour.
-void ExpectSquareColour(const Image& image, float left, float bottom, int r, int g, int b) {
+void ExpectSquareColor(const Image& image, float left, float bottom, int r, int g, int b) {
   for (float y = bottom + 0.1f; y < bottom + 0.95f; y += 0.1f)
     for (float x = left + 0.1f; x < left + 0.95f; x += 0.1f) ExpectRgb(PixelAt(image, x, y), r, g, b);
 }
@@ -205,9 +205,9 @@ TEST_F(MeshTest, CubeCapsFaceOutwardWithTheirOwnTextureCoordinate) {
   Image below = DrawAndRead(View::FromBelow, true, [&] { Render(mesh); });
   SaveImage(above, "mesh_cube_from_above");
   // From above, world z runs down the screen: the cube covers screen y 1 … 2.
-  ExpectSquareColour(above, 0, 1, 0, 0, 255);
+  ExpectSquareColor(above, 0, 1, 0, 0, 255);
   // From below, world z runs up the screen: screen y 0 … 1.
-  ExpectSquareColour(below, 0, 0, 0, 255, 0);
+  ExpectSquareColor(below, 0, 0, 0, 255, 0);
   EXPECT_TRUE(IsBlack(PixelAt(above, 1.5f, 1.5f)));
   EXPECT_TRUE(IsBlack(PixelAt(below, 0.5f, 1.5f)));
 }
@@ -244,8 +244,8 @@ TEST_F(MeshTest, StripsAndFansCoverTheirOutline) {
 
   Image image = DrawAndRead(View::Front, false, [&] { Render(mesh); });
   SaveImage(image, "mesh_strip_and_fan");
-  ExpectSquareColour(image, 0, 0, 255, 0, 0);
-  ExpectSquareColour(image, 0, 1.5f, 255, 255, 255);
+  ExpectSquareColor(image, 0, 0, 255, 0, 0);
+  ExpectSquareColor(image, 0, 1.5f, 255, 255, 255);
   ExpectRgb(PixelAt(image, 1.95f, 0.5f), 0, 0, 255);
   EXPECT_FALSE(IsBlack(PixelAt(image, 1.5f, 0.5f)));
   EXPECT_TRUE(IsBlack(PixelAt(image, 2.5f, 0.5f)));

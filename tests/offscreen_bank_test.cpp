@@ -67,20 +67,20 @@ class OffscreenBank : public testing::Test {
   void TearDown() override {
     UseWindowWithAlpha();
     if (framebuffer != 0) calls.remove(1, &framebuffer);
-    if (colour != 0) glDeleteTextures(1, &colour);
+    if (color != 0) glDeleteTextures(1, &color);
     HeadlessSetWindowSize(1280, 720);
   }
 
   // From now on the bank finds a window of this size without alpha bits.
   void UseWindowWithoutAlpha(int width, int height) {
     HeadlessSetWindowSize(width, height);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     calls.gen(1, &framebuffer);
     calls.bind(GL_FRAMEBUFFER, framebuffer);
-    calls.attachTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    calls.attachTexture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     ASSERT_EQ(calls.status(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     ASSERT_EQ(AlphaBits(), 0);
   }
@@ -117,7 +117,7 @@ class OffscreenBank : public testing::Test {
 
   FramebufferCalls calls;
   GLuint framebuffer = 0;
-  GLuint colour = 0;
+  GLuint color = 0;
 };
 
 // Share of the texels whose alpha is 0, and the largest alpha.
@@ -150,7 +150,7 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
     for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next, ++index) {
       const Image& expected = withAlpha[index];
       const Image& painted = offscreen[index];
-      std::string kind = "kind " + std::to_string(entry->kind);
+      std::string kind = "kind " + std::to_string(static_cast<int>(entry->kind));
       EXPECT_EQ(painted.width, entry->builtSize) << kind;
       ASSERT_EQ(painted.width, expected.width) << kind;
       ASSERT_EQ(painted.height, expected.height) << kind;
@@ -175,17 +175,19 @@ TEST_F(OffscreenBank, EveryTextureComesOutAsInAWindowWithAlpha) {
         EXPECT_GT(clearShare, 0.05) << kind;
         EXPECT_GT(largest, 128) << kind;
       }
-      if (size.width == 1280 && (entry->kind == Clouds || entry->kind == Signs))
-        SaveTexture(painted, "offscreen-bank-kind-" + std::to_string(entry->kind));
+      if (size.width == 1280 &&
+          (entry->kind == TextureKind::Clouds || entry->kind == TextureKind::Signs))
+        SaveTexture(painted,
+                    "offscreen-bank-kind-" + std::to_string(static_cast<int>(entry->kind)));
     }
     calls.remove(1, &framebuffer);
-    glDeleteTextures(1, &colour);
-    framebuffer = colour = 0;
+    glDeleteTextures(1, &color);
+    framebuffer = color = 0;
   }
 }
 
 TEST_F(OffscreenBank, PaintsOffscreenOnlyWhenTheWindowHasNoAlpha) {
-  TextureEntry& circle = *FindTextureEntry(SoftCircle);
+  TextureEntry& circle = *FindTextureEntry(TextureKind::SoftCircle);
 
   // A window with alpha: the canvas is its lower-left corner, as always.
   MarkCanvasArea();

@@ -202,7 +202,7 @@ TEST_F(LookOverFile, OptionsOverrideTheFileWhichStaysAsItWas) {
   ApplyLookOptions(options);
 
   const DisplaySettings& look = CurrentDisplaySettings();
-  EXPECT_EQ(look.effect, 4);
+  EXPECT_EQ(look.effect, Effect::AdditiveScene);
   EXPECT_FALSE(look.showFog);
   EXPECT_TRUE(look.letterbox);
   EXPECT_FALSE(look.wireframe);
@@ -229,7 +229,7 @@ TEST_F(LookOverFile, EachOptionChangesOnlyItsOwnSetting) {
   const Case cases[] = {
       {{}, stored},
       {{"--root", "--delay", "50000"}, stored},
-      {{"--effect", "7"}, changed([](DisplaySettings& s) { s.effect = 7; })},
+      {{"--effect", "7"}, changed([](DisplaySettings& s) { s.effect = Effect::WideGlow; })},
       {{"--effect", "2"}, stored},  // the stored value given again
       {{"--no-fog"}, changed([](DisplaySettings& s) { s.showFog = false; })},
       {{"--letterbox"}, changed([](DisplaySettings& s) { s.letterbox = true; })},
@@ -251,7 +251,7 @@ TEST_F(LookOverFile, EachOptionChangesOnlyItsOwnSetting) {
 TEST_F(LookOverFile, AFirstRunStoresTheDefaultsNotTheOptions) {
   Load("");
   ApplyLookOptions(Parse({"--effect", "3", "--no-fog", "--fps"}));
-  EXPECT_EQ(CurrentDisplaySettings().effect, 3);
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::ColorCycle);
   EXPECT_FALSE(CurrentDisplaySettings().showFog);
   EXPECT_TRUE(CurrentDisplaySettings().showFps);
   EXPECT_EQ(SettingsInMemory(), "[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\n");
@@ -262,7 +262,7 @@ TEST_F(LookOverFile, KeysStillChangeTheLookAndStoreIt) {
   ApplyLookOptions(Parse({"--effect", "4", "--letterbox"}));
   ASSERT_TRUE(AppKeyDown(KeyE));  // 4 → 0, from the option's value
   ASSERT_TRUE(AppKeyDown(KeyL));  // the option's bars off again
-  EXPECT_EQ(CurrentDisplaySettings().effect, 0);
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::Off);
   EXPECT_FALSE(CurrentDisplaySettings().letterbox);
   EXPECT_EQ(BarHeight(), 0);
   EXPECT_EQ(SettingsInMemory(),

@@ -21,10 +21,10 @@ inline void StartTextureBank() {
 }
 
 // The bank's entry of the kind, painted now with the current window size.
-inline TextureEntry& PaintKind(int kind) {
+inline TextureEntry& PaintKind(TextureKind kind) {
   StartTextureBank();
   TextureEntry* entry = FindTextureEntry(kind);
-  EXPECT_NE(entry, nullptr) << "no bank entry of kind " << kind;
+  EXPECT_NE(entry, nullptr) << "no bank entry of kind " << static_cast<int>(kind);
   static TextureEntry missing;
   if (entry == nullptr) return missing;
   BuildTexture(*entry);

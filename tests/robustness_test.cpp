@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
+#include "geometry/mesh_testing.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"
@@ -99,16 +101,16 @@ void ExpectBankBuiltAt(const BankSizes& sizes, const std::string& what) {
   for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next) {
     int expected = e->requestedSize == 512 ? sizes.of512
                    : e->requestedSize == 256 ? sizes.of256 : sizes.of128;
-    EXPECT_TRUE(e->built) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->builtSize, expected) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->halfSize, expected / 2) << what << ", kind " << e->kind;
-    EXPECT_EQ(e->cellSize, expected / 64) << what << ", kind " << e->kind;
+    EXPECT_TRUE(e->built) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->builtSize, expected) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->halfSize, expected / 2) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(e->cellSize, expected / 64) << what << ", kind " << static_cast<int>(e->kind);
     GLint width = -1, height = -1;
     glBindTexture(GL_TEXTURE_2D, e->glName);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(width, expected) << what << ", kind " << e->kind;
-    EXPECT_EQ(height, expected) << what << ", kind " << e->kind;
+    EXPECT_EQ(width, expected) << what << ", kind " << static_cast<int>(e->kind);
+    EXPECT_EQ(height, expected) << what << ", kind " << static_cast<int>(e->kind);
   }
 }
 
@@ -252,7 +254,7 @@ TEST_F(RunningSaver, AWindowWithoutAreaPaintsNothingUntilItHasRoomAgain) {
     }
     EXPECT_FALSE(TextureBankReady()) << what;
     for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next)
-      EXPECT_FALSE(e->built) << what << ", kind " << e->kind;
+      EXPECT_FALSE(e->built) << what << ", kind " << static_cast<int>(e->kind);
 
     HeadlessSetWindowSize(SmallWidth, SmallHeight);
     EXPECT_TRUE(RunUntil([] { return TextureBankReady(); }, 20)) << what;
@@ -327,7 +329,7 @@ TEST_F(RunningSaver, EffectValuesNoKeyReachesDrawThePlainCity) {
   for (const EffectCase& c : cases) {
     UseSettingsInMemory(std::string("[Settings]\nSetDefaults=1\nEffect=") + c.stored + "\n");
     LoadDisplaySettings();
-    ASSERT_EQ(CurrentDisplaySettings().effect, c.loaded) << c.stored;
+    ASSERT_EQ(static_cast<int>(CurrentDisplaySettings().effect), c.loaded) << c.stored;
     EXPECT_FALSE(EffectUsesCapture()) << c.stored;
     RenderFrame(CityFade());
     Image frame = ReadFramebuffer(0, 0, SmallWidth, SmallHeight);
@@ -377,7 +379,7 @@ TEST_F(RunningSaver, EveryKeyHeldDownRepeatsWithoutHarm) {
   // a hundred times from 0, and the file holding what is in memory.
   const DisplaySettings& s = CurrentDisplaySettings();
   EXPECT_FALSE(s.letterbox || s.wireframe || s.showFps || s.showFog || s.flat);
-  EXPECT_EQ(s.effect, 0);
+  EXPECT_EQ(s.effect, Effect::Off);
   EXPECT_EQ(HelpShown(), helpBefore);
   EXPECT_EQ(BarHeight(), 0);
   const std::pair<const char*, int> stored[] = {{"Letterbox", 0}, {"Wireframe", 0}, {"ShowFPS", 0},
@@ -461,7 +463,7 @@ TEST_F(SettingsFileMidRun, ARemovedFileAndFolderAreMadeAgainByTheNextKey) {
   // written since; the run keeps everything it had read.
   EXPECT_EQ(FileText(), "[Settings]\nShowFog=0\nEffect=3\n");
   EXPECT_FALSE(CurrentDisplaySettings().showFog);
-  EXPECT_EQ(CurrentDisplaySettings().effect, 3);
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::ColorCycle);
 }
 
 TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneUntilItIsWritableAgain) {
@@ -472,7 +474,7 @@ TEST_F(SettingsFileMidRun, AFileMadeReadOnlyIsLeftAloneUntilItIsWritableAgain) {
   EXPECT_TRUE(AppKeyDown(KeyW));
   std::string warnings = testing::internal::GetCapturedStderr();
   EXPECT_EQ(FileText(), before);
-  EXPECT_EQ(CurrentDisplaySettings().effect, 0);  // 2 → 3 → 4 → 0
+  EXPECT_EQ(CurrentDisplaySettings().effect, Effect::Off);  // 2 → 3 → 4 → 0
   EXPECT_TRUE(CurrentDisplaySettings().wireframe);
   // Later reads see the run's own values, on top of what the file held.
   EXPECT_EQ(ReadSettingInt("Effect"), 0);
@@ -517,7 +519,7 @@ void FailedStartUpRun(PlatformContextResult failure, const std::string& message)
   // still change the settings and store them.
   ChildCheck(ReadSettingInt("SetDefaults") == 0, "no first-run defaults written");
   ChildCheck(FogDistance() == 0.0f, "fog distance left at 0");
-  ChildCheck(CurrentDisplaySettings().effect == 1 && ReadSettingInt("Effect") == 1,
+  ChildCheck(CurrentDisplaySettings().effect == Effect::Glow && ReadSettingInt("Effect") == 1,
              "E from the unloaded 0 stores 1");
   ChildCheck(CurrentDisplaySettings().showFog && ReadSettingInt("ShowFog") == 1, "G stores 1");
   ChildExit();
@@ -562,7 +564,7 @@ void HugeWindowRun() {
   ChildCheck(TextureBankReady(), "the bank is painted");
   for (TextureEntry* e = FirstTextureEntry(); e != nullptr; e = e->next)
     ChildCheck(e->builtSize == e->requestedSize,
-               "kind " + std::to_string(e->kind) + " built at its full size");
+               "kind " + std::to_string(static_cast<int>(e->kind)) + " built at its full size");
   ChildCheck(RenderWidth() == 8000 && RenderHeight() == 8000, "render area 8000 x 8000");
   ChildCheck(HeadlessRecorded().errors.empty(), "no error box");
   ChildExit();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int NoStyle = -1;  // a kind code that builds no geometry
+constexpr auto NoStyle = static_cast<BuildingKind>(-1);  // a kind that builds no geometry
 
 class Rooftops : public testing::Test {
  protected:
@@ -26,7 +26,7 @@ class Rooftops : public testing::Test {
   }
   // An empty building of the given height whose roof the test builds.
   static Building& Roofless(int height, uint32_t styleSeed = 6u) {
-    return *new Building(NoStyle, 0, 0, height, 20, 20, styleSeed, ColorRgba(1, 1, 1));
+    return CreateEntity<Building>(NoStyle, 0, 0, height, 20, 20, styleSeed, ColorRgba(1, 1, 1));
   }
 };
 
@@ -175,8 +175,8 @@ TEST_F(Rooftops, EachTierFeatureAtMostOncePerBuildingExceptBands) {
       EXPECT_EQ(lights[i]->position.y, corners[i].y) << "light " << i;
       EXPECT_EQ(lights[i]->position.z, corners[i].z) << "light " << i;
       EXPECT_EQ(lights[i]->size, 2);
-      EXPECT_EQ(lights[i]->colour.red, building.trimColor.red);
-      EXPECT_EQ(lights[i]->colour.green, building.trimColor.green);
+      EXPECT_EQ(lights[i]->color.red, building.trimColor.red);
+      EXPECT_EQ(lights[i]->color.green, building.trimColor.green);
       EXPECT_FALSE(lights[i]->blinking);
     }
   }
@@ -219,8 +219,8 @@ TEST_F(Rooftops, SignGoesOnALongerEdgeJustOutsideIt) {
     EXPECT_EQ(bottomStart.y, 40.0f);
     EXPECT_FLOAT_EQ(mesh.vertices[2].position.y, 40 + width * 0.1875f);
     EXPECT_FLOAT_EQ(mesh.vertices[0].uv.y, (row % 16) * 0.0625f);
-    EXPECT_EQ(signs[0]->colour.red, building.trimColor.red);
-    EXPECT_EQ(signs[0]->colour.blue, building.trimColor.blue);
+    EXPECT_EQ(signs[0]->color.red, building.trimColor.red);
+    EXPECT_EQ(signs[0]->color.blue, building.trimColor.blue);
     EXPECT_EQ(NextDecorationId(), row + 1);  // the sign took exactly one id
   }
 }
@@ -252,7 +252,7 @@ TEST_F(Rooftops, LightBandRingsTheTierAtItsFoot) {
     EXPECT_FLOAT_EQ(mesh.vertices[1].uv.y, 0.5f);
     EXPECT_FLOAT_EQ(bands[0]->position.x, 110);
     EXPECT_FLOAT_EQ(bands[0]->position.z, 205);
-    EXPECT_EQ(bands[0]->colour.green, building.trimColor.green);
+    EXPECT_EQ(bands[0]->color.green, building.trimColor.green);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
@@ -39,7 +40,7 @@ inline void KeepPicture(Image image, const std::string& name) {
 
 inline DisplaySettings Look(int effect) {
   DisplaySettings settings;
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   settings.showFog = true;
   return settings;
 }

@@ -134,7 +134,7 @@ void ExpectSettings(const DisplaySettings& s, bool letterbox, bool wireframe, bo
   EXPECT_EQ(s.wireframe, wireframe);
   EXPECT_EQ(s.showFps, showFps);
   EXPECT_EQ(s.showFog, showFog);
-  EXPECT_EQ(s.effect, effect);
+  EXPECT_EQ(static_cast<int>(s.effect), effect);
   EXPECT_EQ(s.flat, flat);
   EXPECT_EQ(IsFlat(), flat);
 }
@@ -196,7 +196,7 @@ TEST_F(SettingsInMemoryTest, KeyEStepsTheEffectModuloFiveAndStoresIt) {
     Start(std::string("[Settings]\nSetDefaults=1\nEffect=") + c.stored + "\n");
     LoadDisplaySettings();
     for (int i = 0; i < c.presses; ++i) StepEffect();
-    EXPECT_EQ(CurrentDisplaySettings().effect, c.expected) << "from " << c.stored;
+    EXPECT_EQ(static_cast<int>(CurrentDisplaySettings().effect), c.expected) << "from " << c.stored;
     EXPECT_EQ(ReadSettingInt("Effect"), c.expected) << "from " << c.stored;
   }
 }
@@ -258,7 +258,7 @@ TEST_F(SettingsInMemoryTest, TheStoredLookIsWhatTheNextStartLoadsAndReadingItWri
     LoadDisplaySettings();
     const DisplaySettings& loaded = CurrentDisplaySettings();
     ExpectSettings(stored, loaded.letterbox, loaded.wireframe, loaded.showFps, loaded.showFog,
-                   loaded.effect, loaded.flat);
+                   static_cast<int>(loaded.effect), loaded.flat);
   }
 }
 
@@ -267,7 +267,7 @@ TEST_F(SettingsInMemoryTest, StoringALookWritesEveryKeyAndTheMarkerAndKeepsTheOt
   DisplaySettings look;
   look.letterbox = true;
   look.showFps = true;
-  look.effect = 6;
+  look.effect = Effect::SignsPreview;
   look.flat = true;
   EXPECT_TRUE(StoreDisplaySettings(look));
   EXPECT_EQ(SettingsInMemory(),
@@ -686,7 +686,7 @@ TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsVal
       SetDisplaySettings(DisplaySettings{});
       LoadDisplaySettings();
       FlipLetterbox();
-      return std::to_string(CurrentDisplaySettings().effect) + " " +
+      return std::to_string(static_cast<int>(CurrentDisplaySettings().effect)) + " " +
              std::to_string(ReadSettingInt("Letterbox"));
     }));
     if (!run.Finished()) {

@@ -45,7 +45,7 @@ struct StoredKey {
 
 TEST_F(ShellTest, EachSettingsKeyFlipsItsSettingAndStoresIt) {
   const StoredKey keys[] = {
-      {KeyE, "Effect", [] { return CurrentDisplaySettings().effect; }},
+      {KeyE, "Effect", [] { return static_cast<int>(CurrentDisplaySettings().effect); }},
       {KeyF, "ShowFPS", [] { return int(CurrentDisplaySettings().showFps); }},
       {KeyG, "ShowFog", [] { return int(CurrentDisplaySettings().showFog); }},
       {KeyL, "Letterbox", [] { return int(CurrentDisplaySettings().letterbox); }},
@@ -92,7 +92,7 @@ TEST_F(ShellTest, OtherKeysAreLeftToTheHost) {
     EXPECT_FALSE(AppKeyDown(key)) << std::hex << key;
   }
   const DisplaySettings& s = CurrentDisplaySettings();
-  EXPECT_FALSE(s.letterbox || s.wireframe || s.showFps || s.showFog || s.flat || s.effect != 0);
+  EXPECT_FALSE(s.letterbox || s.wireframe || s.showFps || s.showFog || s.flat || s.effect != Effect::Off);
   EXPECT_EQ(SettingsInMemory(), "[Settings]\nSetDefaults=1\n");
 }
 

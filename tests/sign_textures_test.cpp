@@ -117,7 +117,7 @@ TEST_F(SignsTexture, RowsShowTheDrawnNamesInTheDrawnFontsWhiteOnClear) {
   const uint32_t seed = 2024;
   RandomSeed(seed);
   uint64_t drawsBefore = RandomDrawCount();
-  TextureEntry& entry = PaintKind(Signs);
+  TextureEntry& entry = PaintKind(TextureKind::Signs);
   // Three starting indices, then a form and a font for each of the 16 rows.
   EXPECT_EQ(RandomDrawCount() - drawsBefore, 3u + 2u * 16u);
   ASSERT_EQ(entry.builtSize, 512);
@@ -152,7 +152,7 @@ TEST_F(SignsTexture, EachRowBandHoldsOneNameStartingAtTheLeftEdge) {
   for (const Case& c : cases) {
     HeadlessSetWindowSize(c.windowWidth, c.windowHeight);
     RandomSeed(77);
-    TextureEntry& entry = PaintKind(Signs);
+    TextureEntry& entry = PaintKind(TextureKind::Signs);
     ASSERT_EQ(entry.builtSize, c.size);
     Image signs = ReadEntry(entry);
     SaveTexture(signs, "signs-" + std::to_string(c.size));

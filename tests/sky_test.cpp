@@ -9,6 +9,7 @@
 #include <string>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "city/city_grid.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
@@ -65,7 +66,7 @@ ColorRgba HorizonTint() {
 }
 
 TEST_F(Sky, BackdropIsBlackAboveAndBrightensTowardTheTintedHorizon) {
-  const TextureEntry& entry = *FindTextureEntry(SkyBackdrop);
+  const TextureEntry& entry = *FindTextureEntry(TextureKind::SkyBackdrop);
   ASSERT_EQ(entry.builtSize, 512);
   Image backdrop = ReadEntry(entry);
   SaveTexture(backdrop, "sky-backdrop");
@@ -98,7 +99,7 @@ TEST_F(Sky, BackdropIsBlackAboveAndBrightensTowardTheTintedHorizon) {
 }
 
 TEST_F(Sky, SkylineBlocksStandOnTheBottomEdge) {
-  Image backdrop = ReadEntry(*FindTextureEntry(SkyBackdrop));
+  Image backdrop = ReadEntry(*FindTextureEntry(TextureKind::SkyBackdrop));
   const int size = 512, half = 256;
   // A texel darker than half the gradient at its row belongs to a block.
   auto dark = [&](int x, int y) {
@@ -128,7 +129,7 @@ TEST_F(Sky, CloudsAreDarkBanksAboveTheHorizonThatTileAcross) {
   const int size = 256;
   RandomSeed(6);
   uint64_t drawsBefore = RandomDrawCount();
-  TextureEntry& entry = PaintKind(Clouds);
+  TextureEntry& entry = PaintKind(TextureKind::Clouds);
   EXPECT_EQ(RandomDrawCount() - drawsBefore, 2u * 221u) << "a centre and a width per cloud";
   ASSERT_EQ(entry.builtSize, size);
   Image clouds = ReadEntry(entry);
@@ -311,10 +312,10 @@ TEST_F(Sky, SavedFrameShowsTheSkyAsTheWindowDoes) {
   Image viewed = ViewedOnWhite(SaveFrame("sky-frame-viewed"));
   ASSERT_EQ(viewed.width, WindowWidth);
   ASSERT_EQ(viewed.height, WindowHeight);
-  int recoloured = 0;
+  int recolored = 0;
   for (size_t i = 0; i < frame.rgba.size(); i += 4)
-    for (int c = 0; c < 3; ++c) recoloured += viewed.rgba[i + c] != frame.rgba[i + c];
-  EXPECT_EQ(recoloured, 0) << "the picture shows the frame's colours";
+    for (int c = 0; c < 3; ++c) recolored += viewed.rgba[i + c] != frame.rgba[i + c];
+  EXPECT_EQ(recolored, 0) << "the picture shows the frame's colours";
 
   // Above the gradient the backdrop is black and the clouds are black or at
   // most a tenth of the horizon colour.

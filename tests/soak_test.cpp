@@ -30,6 +30,7 @@
 #include "decorations/lights.h"
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
+#include "geometry/mesh_testing.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"
@@ -165,7 +166,7 @@ const int QuietEffects[] = {0, 4, 5, 6};
 
 void SetEffect(int effect) {
   DisplaySettings settings = CurrentDisplaySettings();
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   SetDisplaySettings(settings);
 }
 
@@ -190,7 +191,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
   AppStartUp();
   HeadlessSetWindowSize(WindowWidth, WindowHeight);
   ASSERT_TRUE(HeadlessRecorded().errors.empty());
-  ASSERT_EQ(CurrentDisplaySettings().effect, 1);  // the first-run defaults
+  ASSERT_EQ(CurrentDisplaySettings().effect, Effect::Glow);  // the first-run defaults
   GlErrors();
 
   SoakRun run;
@@ -220,10 +221,10 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
     for (GLenum e : GlErrors()) {
       std::ostringstream what;
       what << "GL error 0x" << std::hex << e << std::dec << " at tick " << run.ticks
-           << ", city state " << CityState() << ", effect " << CurrentDisplaySettings().effect;
+           << ", city state " << CityState() << ", effect " << static_cast<int>(CurrentDisplaySettings().effect);
       if (run.glErrors.size() < 20) run.glErrors.push_back(what.str());
     }
-    int effect = CurrentDisplaySettings().effect;
+    int effect = static_cast<int>(CurrentDisplaySettings().effect);
     if (effect >= 0 && effect < 8) ++run.effectsSeen[effect];
 
     if (captureLeft > 0 && --captureLeft == 0) {

@@ -19,16 +19,16 @@ bool IsOpaqueWhite(const uint8_t* t) {
 
 TEST_F(SpriteTextures, RoundSpritesAreOpaqueWhiteAtTheCentreAndClearBeyondTheirRim) {
   struct Case {
-    int kind;
+    TextureKind kind;
     const char* name;
     float rim;      // texels farther than this from the centre stay clear
     float solidTo;  // texels nearer than this are covered
     int centreAlpha;
   };
   const Case cases[] = {
-      {SoftCircle, "soft-circle", 61, 45, 240},
+      {TextureKind::SoftCircle, "soft-circle", 61, 45, 240},
       // The core blended over the spot whitens it and takes a little alpha.
-      {LightSprite, "light-sprite", 32, 24, 225},
+      {TextureKind::LightSprite, "light-sprite", 32, 24, 225},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,7 +65,7 @@ TEST_F(SpriteTextures, RoundSpritesAreOpaqueWhiteAtTheCentreAndClearBeyondTheirR
 }
 
 TEST_F(SpriteTextures, HeadlightsAreTwoLampsOnTheCentreLineInsideMirroredGlows) {
-  TextureEntry& entry = PaintKind(Headlights);
+  TextureEntry& entry = PaintKind(TextureKind::Headlights);
   ASSERT_EQ(entry.builtSize, 128);
   Image lamps = ReadEntry(entry);
   SaveTexture(lamps, "headlights");
@@ -107,7 +107,7 @@ TEST_F(SpriteTextures, HeadlightsAreTwoLampsOnTheCentreLineInsideMirroredGlows) 
 }
 
 TEST_F(SpriteTextures, LatticeIsBlackTrussLinesOnClear) {
-  TextureEntry& entry = PaintKind(Lattice);
+  TextureEntry& entry = PaintKind(TextureKind::Lattice);
   ASSERT_EQ(entry.builtSize, 128);
   Image lattice = ReadEntry(entry);
   SaveTexture(lattice, "lattice");
@@ -159,7 +159,7 @@ const LampRow LampRows[] = {
 };
 
 TEST_F(SpriteTextures, LightStripsHoldFourRowsOfGreyLampsOnBlack) {
-  TextureEntry& entry = PaintKind(LightStrips);
+  TextureEntry& entry = PaintKind(TextureKind::LightStrips);
   ASSERT_EQ(entry.builtSize, 256);
   Image strips = ReadEntry(entry);
   SaveTexture(strips, "light-strips-256");
@@ -196,9 +196,9 @@ TEST_F(SpriteTextures, LightStripsHoldFourRowsOfGreyLampsOnBlack) {
 }
 
 TEST_F(SpriteTextures, LightStripsBuiltSmallKeepTheirCoordinatesAndLoseTheLowerRows) {
-  Image full = ReadEntry(PaintKind(LightStrips));
+  Image full = ReadEntry(PaintKind(TextureKind::LightStrips));
   HeadlessSetWindowSize(200, 200);
-  TextureEntry& entry = PaintKind(LightStrips);
+  TextureEntry& entry = PaintKind(TextureKind::LightStrips);
   ASSERT_EQ(entry.builtSize, 128);
   Image small = ReadEntry(entry);
   SaveTexture(small, "light-strips-128");

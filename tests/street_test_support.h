@@ -28,7 +28,7 @@ inline void MakeBlocksReady() {
 
 struct CapturedVertex {
   Vector3 position;
-  ColorRgba colour;
+  ColorRgba color;
   float s = 0, t = 0;
 };
 
@@ -113,7 +113,7 @@ std::vector<CapturedQuad> CaptureQuads(Draw draw) {
       // Window x and y are world x and y shifted by Half; depth 0 … 1 runs
       // from eye z = Half to eye z = −Half.
       vertex.position = Vector3(f[0] - Half, f[1] - Half, Half * (1 - 2 * f[2]));
-      vertex.colour = ColorRgba(f[3], f[4], f[5], f[6]);
+      vertex.color = ColorRgba(f[3], f[4], f[5], f[6]);
       vertex.s = f[7];
       vertex.t = f[8];
       polygon.push_back(vertex);

@@ -1,3 +1,5 @@
+#include "textures/texture_bank.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -5,6 +7,7 @@
 #include <vector>
 
 #include "camera/camera.h"
+#include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
@@ -14,7 +17,6 @@
 #include "render/bloom.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
-#include "textures/texture_bank.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ const std::vector<int> BankOrder = {7, 18, 17, 16, 15, 14, 13, 12, 11, 10, 5, 6,
 std::vector<int> BuiltKinds() {
   std::vector<int> kinds;
   for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next)
-    if (entry->built) kinds.push_back(entry->kind);
+    if (entry->built) kinds.push_back(static_cast<int>(entry->kind));
   return kinds;
 }
 
@@ -43,7 +45,7 @@ GLint LevelWidth(unsigned texture, int level) {
 
 void SetEffect(int effect) {
   DisplaySettings settings = CurrentDisplaySettings();
-  settings.effect = effect;
+  settings.effect = static_cast<Effect>(effect);
   SetDisplaySettings(settings);
 }
 
@@ -104,27 +106,30 @@ TEST_F(TextureBankTest, EntriesInBankOrderWithTheirProperties) {
     bool mipmapped, clamped, transparent;
   };
   std::vector<Expected> byKind(19);
-  byKind[LightSprite] = {128, false, false, true};
-  byKind[SoftCircle] = {128, false, false, true};
-  byKind[SkyBackdrop] = {512, true, false, false};
-  byKind[Clouds] = {256, true, false, true};
-  byKind[Signs] = {512, true, false, true};
-  byKind[LightStrips] = {256, true, false, false};
-  byKind[Bloom] = {512, true, false, false};
-  byKind[Headlights] = {128, false, false, true};
-  byKind[Lattice] = {128, true, true, true};
-  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) byKind[kind] = {512, true, false, false};
+  byKind[static_cast<int>(TextureKind::LightSprite)] = {128, false, false, true};
+  byKind[static_cast<int>(TextureKind::SoftCircle)] = {128, false, false, true};
+  byKind[static_cast<int>(TextureKind::SkyBackdrop)] = {512, true, false, false};
+  byKind[static_cast<int>(TextureKind::Clouds)] = {256, true, false, true};
+  byKind[static_cast<int>(TextureKind::Signs)] = {512, true, false, true};
+  byKind[static_cast<int>(TextureKind::LightStrips)] = {256, true, false, false};
+  byKind[static_cast<int>(TextureKind::Bloom)] = {512, true, false, false};
+  byKind[static_cast<int>(TextureKind::Headlights)] = {128, false, false, true};
+  byKind[static_cast<int>(TextureKind::Lattice)] = {128, true, true, true};
+  for (int kind = static_cast<int>(TextureKind::WindowsPlain);
+       kind <= static_cast<int>(TextureKind::WindowsLow); ++kind)
+    byKind[kind] = {512, true, false, false};
 
   std::vector<int> order;
   std::set<unsigned> names;
   for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
-    order.push_back(entry->kind);
+    const int kind = static_cast<int>(entry->kind);
+    order.push_back(kind);
     names.insert(entry->glName);
-    const Expected& e = byKind[entry->kind];
-    EXPECT_EQ(entry->requestedSize, e.size) << "kind " << entry->kind;
-    EXPECT_EQ(entry->mipmapped, e.mipmapped) << "kind " << entry->kind;
-    EXPECT_EQ(entry->clamped, e.clamped) << "kind " << entry->kind;
-    EXPECT_EQ(entry->transparent, e.transparent) << "kind " << entry->kind;
+    const Expected& e = byKind[kind];
+    EXPECT_EQ(entry->requestedSize, e.size) << "kind " << kind;
+    EXPECT_EQ(entry->mipmapped, e.mipmapped) << "kind " << kind;
+    EXPECT_EQ(entry->clamped, e.clamped) << "kind " << kind;
+    EXPECT_EQ(entry->transparent, e.transparent) << "kind " << kind;
     EXPECT_EQ(FindTextureEntry(entry->kind), entry);
     EXPECT_EQ(TextureLookup(entry->kind), entry->glName);
   }
@@ -152,13 +157,13 @@ TEST_F(TextureBankTest, ResetHalfWayRestartsFromBloom) {
   EXPECT_TRUE(BuiltKinds().empty());
   EXPECT_FALSE(TextureBankReady());
   TextureBankTick();
-  EXPECT_EQ(BuiltKinds(), std::vector<int>{Bloom});
+  EXPECT_EQ(BuiltKinds(), std::vector<int>{static_cast<int>(TextureKind::Bloom)});
   TickUntilReady();
   // A reset of a ready bank keeps the names.
-  unsigned bloomName = TextureLookup(Bloom);
+  unsigned bloomName = TextureLookup(TextureKind::Bloom);
   ResetTextureBank();
   EXPECT_FALSE(TextureBankReady());
-  EXPECT_EQ(TextureLookup(Bloom), bloomName);
+  EXPECT_EQ(TextureLookup(TextureKind::Bloom), bloomName);
 }
 
 TEST_F(TextureBankTest, CreatingAgainStartsOverWithTheSameNames) {
@@ -172,7 +177,7 @@ TEST_F(TextureBankTest, CreatingAgainStartsOverWithTheSameNames) {
   std::vector<int> order;
   for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr && again.size() < 100; entry = entry->next) {
     again.push_back(entry->glName);
-    order.push_back(entry->kind);
+    order.push_back(static_cast<int>(entry->kind));
     EXPECT_FALSE(entry->built);
   }
   EXPECT_EQ(again, names);
@@ -181,9 +186,10 @@ TEST_F(TextureBankTest, CreatingAgainStartsOverWithTheSameNames) {
 }
 
 TEST_F(TextureBankTest, LookupOfUnknownKindsIsZero) {
-  for (int kind : {0, 19, -1, 100, INT_MIN}) EXPECT_EQ(TextureLookup(kind), 0u) << kind;
-  EXPECT_EQ(FindTextureEntry(0), nullptr);
-  EXPECT_EQ(FindTextureEntry(19), nullptr);
+  for (int kind : {0, 19, -1, 100, INT_MIN}) {
+    EXPECT_EQ(TextureLookup(static_cast<TextureKind>(kind)), 0u) << kind;
+    EXPECT_EQ(FindTextureEntry(static_cast<TextureKind>(kind)), nullptr) << kind;
+  }
 }
 
 TEST_F(TextureBankTest, WindowTextureFollowsTheSeedMagnitude) {
@@ -196,7 +202,9 @@ TEST_F(TextureBankTest, WindowTextureFollowsTheSeedMagnitude) {
       {-9, 10},       {-17, 18},      {INT_MAX, 11},   // 2147483647 mod 9 = 1
       {INT_MIN, 12},  // magnitude 2147483648, mod 9 = 2
   };
-  for (const Case& c : cases) EXPECT_EQ(WindowTexture(c.seed), TextureLookup(c.kind)) << "seed " << c.seed;
+  for (const Case& c : cases)
+    EXPECT_EQ(WindowTexture(c.seed), TextureLookup(static_cast<TextureKind>(c.kind)))
+        << "seed " << c.seed;
 }
 
 TEST_F(TextureBankTest, SmallRenderAreaHalvesTheSizesThatDoNotFit) {
@@ -204,10 +212,10 @@ TEST_F(TextureBankTest, SmallRenderAreaHalvesTheSizesThatDoNotFit) {
   TickUntilReady();
   for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
     int expected = entry->requestedSize == 128 ? 128 : 256;
-    EXPECT_EQ(entry->builtSize, expected) << "kind " << entry->kind;
-    EXPECT_EQ(entry->halfSize, expected / 2) << "kind " << entry->kind;
-    EXPECT_EQ(entry->cellSize, expected / 64) << "kind " << entry->kind;
-    EXPECT_EQ(LevelWidth(entry->glName, 0), expected) << "kind " << entry->kind;
+    EXPECT_EQ(entry->builtSize, expected) << "kind " << static_cast<int>(entry->kind);
+    EXPECT_EQ(entry->halfSize, expected / 2) << "kind " << static_cast<int>(entry->kind);
+    EXPECT_EQ(entry->cellSize, expected / 64) << "kind " << static_cast<int>(entry->kind);
+    EXPECT_EQ(LevelWidth(entry->glName, 0), expected) << "kind " << static_cast<int>(entry->kind);
   }
   // The window's viewport is back after the last texture.
   GLint viewport[4] = {};
@@ -219,7 +227,7 @@ TEST_F(TextureBankTest, SmallRenderAreaHalvesTheSizesThatDoNotFit) {
   HeadlessSetWindowSize(1280, 720);
   ResetTextureBank();
   TickUntilReady();
-  const TextureEntry* plain = FindTextureEntry(WindowsPlain);
+  const TextureEntry* plain = FindTextureEntry(TextureKind::WindowsPlain);
   EXPECT_EQ(plain->builtSize, 512);
   EXPECT_EQ(plain->halfSize, 256);
   EXPECT_EQ(plain->cellSize, 8);
@@ -231,24 +239,31 @@ TEST_F(TextureBankTest, FiltersWrapModesAndMipmapsFollowTheEntry) {
   for (TextureEntry* entry = FirstTextureEntry(); entry != nullptr; entry = entry->next) {
     unsigned name = entry->glName;
     GLint wrap = entry->clamped ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_S), wrap) << "kind " << entry->kind;
-    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_T), wrap) << "kind " << entry->kind;
+    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_S), wrap)
+        << "kind " << static_cast<int>(entry->kind);
+    EXPECT_EQ(TexParameter(name, GL_TEXTURE_WRAP_T), wrap)
+        << "kind " << static_cast<int>(entry->kind);
     if (entry->mipmapped) {
-      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR) << "kind " << entry->kind;
-      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR) << "kind " << entry->kind;
-      EXPECT_EQ(LevelWidth(name, 1), entry->builtSize / 2) << "kind " << entry->kind;
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR)
+          << "kind " << static_cast<int>(entry->kind);
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_LINEAR)
+          << "kind " << static_cast<int>(entry->kind);
+      EXPECT_EQ(LevelWidth(name, 1), entry->builtSize / 2)
+          << "kind " << static_cast<int>(entry->kind);
     } else {
-      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR) << "kind " << entry->kind;
-      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST) << "kind " << entry->kind;
-      EXPECT_EQ(LevelWidth(name, 1), 0) << "kind " << entry->kind;
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MIN_FILTER), GL_LINEAR)
+          << "kind " << static_cast<int>(entry->kind);
+      EXPECT_EQ(TexParameter(name, GL_TEXTURE_MAG_FILTER), GL_NEAREST)
+          << "kind " << static_cast<int>(entry->kind);
+      EXPECT_EQ(LevelWidth(name, 1), 0) << "kind " << static_cast<int>(entry->kind);
     }
   }
 }
 
 TEST_F(TextureBankTest, MipmapsAreMadeFromThePaintedImage) {
   TickUntilReady();
-  unsigned name = TextureLookup(WindowsPlain);
-  int size = FindTextureEntry(WindowsPlain)->builtSize;
+  unsigned name = TextureLookup(TextureKind::WindowsPlain);
+  int size = FindTextureEntry(TextureKind::WindowsPlain)->builtSize;
   std::vector<uint8_t> level0(static_cast<size_t>(size) * size * 4);
   std::vector<uint8_t> level1(level0.size() / 4);
   glBindTexture(GL_TEXTURE_2D, name);
@@ -267,19 +282,19 @@ TEST_F(TextureBankTest, MipmapsAreMadeFromThePaintedImage) {
 
 TEST_F(TextureBankTest, BloomStartsOpaqueBlackAndTransparentCanvasesClearToZeroAlpha) {
   TextureBankTick();  // Bloom: no painter
-  ExpectUniform(TextureLookup(Bloom), 0, 0, 0, 255);
+  ExpectUniform(TextureLookup(TextureKind::Bloom), 0, 0, 0, 255);
 
   // The same empty canvas built as a transparent entry keeps alpha 0.
-  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  TextureEntry& bloom = *FindTextureEntry(TextureKind::Bloom);
   bloom.transparent = true;
   BuildTexture(bloom);
   bloom.transparent = false;
-  ExpectUniform(TextureLookup(Bloom), 0, 0, 0, 0);
+  ExpectUniform(TextureLookup(TextureKind::Bloom), 0, 0, 0, 0);
 }
 
 TEST_F(TextureBankTest, BloomIsRefreshedOnlyForCaptureEffects) {
   TickUntilReady();
-  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  TextureEntry& bloom = *FindTextureEntry(TextureKind::Bloom);
   std::vector<uint8_t> white(static_cast<size_t>(bloom.builtSize) * bloom.builtSize * 4, 255);
   glBindTexture(GL_TEXTURE_2D, bloom.glName);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bloom.builtSize, bloom.builtSize, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -305,7 +320,7 @@ TEST_F(TextureBankTest, BloomIsRefreshedOnlyForCaptureEffects) {
 
 TEST_F(TextureBankTest, BloomFollowsTheRenderAreaWhenTheWindowIsResized) {
   TickUntilReady();
-  TextureEntry& bloom = *FindTextureEntry(Bloom);
+  TextureEntry& bloom = *FindTextureEntry(TextureKind::Bloom);
   ASSERT_EQ(bloom.builtSize, 512);
   std::vector<int> before = BuiltKinds();
   SetEffect(1);
@@ -326,14 +341,14 @@ TEST_F(TextureBankTest, BloomFollowsTheRenderAreaWhenTheWindowIsResized) {
   EXPECT_TRUE(TextureBankReady());
   EXPECT_EQ(BuiltKinds(), before);
   // The other textures keep the size of their build until the next one.
-  EXPECT_EQ(FindTextureEntry(WindowsPlain)->builtSize, 512);
+  EXPECT_EQ(FindTextureEntry(TextureKind::WindowsPlain)->builtSize, 512);
 }
 
 TEST_F(TextureBankTest, PaintingIgnoresAShiftedTextureMatrix) {
   // Clouds are painted with SoftCircle; the additive-scene effect leaves the
   // texture matrix shifted between frames.
   TickUntilReady();
-  TextureEntry& clouds = *FindTextureEntry(Clouds);
+  TextureEntry& clouds = *FindTextureEntry(TextureKind::Clouds);
   RandomSeed(6);
   BuildTexture(clouds);
   Image plain = ReadTexture(clouds.glName);
@@ -358,7 +373,7 @@ TEST_F(TextureBankTest, CaptureRendersTheCityIntoBloom) {
   // the origin with the window's perspective.
   SetCameraPose(Vector3(512, 60, 512), Vector3(0, 0, 0));
   UpdateVisibility();
-  new WhiteSquare(Vector3(16 * 32 + 5, 0, 15 * 32 + 5));
+  CreateEntity<WhiteSquare>(Vector3(16 * 32 + 5, 0, 15 * 32 + 5));
   for (int tick = 0; tick < 10 && !EntitiesReady(); ++tick) EntityTick();
   ASSERT_TRUE(EntitiesReady());
   ResizeView();
@@ -367,7 +382,7 @@ TEST_F(TextureBankTest, CaptureRendersTheCityIntoBloom) {
   SetEffect(1);
   RefreshBloom();
 
-  const TextureEntry& bloom = *FindTextureEntry(Bloom);
+  const TextureEntry& bloom = *FindTextureEntry(TextureKind::Bloom);
   Image image = ReadTexture(bloom.glName);
   Image opaque = image;  // for a person: the empty view is alpha 0
   for (size_t i = 3; i < opaque.rgba.size(); i += 4) opaque.rgba[i] = 255;

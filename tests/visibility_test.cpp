@@ -1,3 +1,5 @@
+#include "camera/visibility.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "camera/camera.h"
-#include "camera/visibility.h"
+#include "camera/camera_testing.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ constexpr int Cell = 8;  // cell size of a 512 texture
 constexpr int Cells = 64;
 
 // The window texture of the kind, painted from the given generator state.
-Image Paint(int kind, uint32_t seed) {
+Image Paint(TextureKind kind, uint32_t seed) {
   RandomSeed(seed);
   TextureEntry& entry = *FindTextureEntry(kind);
   BuildTexture(entry);
@@ -37,22 +37,31 @@ int CellPeak(const Image& image, int j, int i, int x1, int y1, int x2, int y2) {
   return peak;
 }
 
+// The nine window kinds in order.
+std::vector<TextureKind> WindowKinds() {
+  std::vector<TextureKind> kinds;
+  for (int k = static_cast<int>(TextureKind::WindowsPlain);
+       k <= static_cast<int>(TextureKind::WindowsLow); ++k)
+    kinds.push_back(static_cast<TextureKind>(k));
+  return kinds;
+}
+
 struct Rect {
   int x1, y1, x2, y2;  // [x1, x2) × [y1, y2), relative to the cell
 };
 
 // Window rectangles of each kind for 8-texel cells (t = 2, h = 4).
-std::vector<Rect> WindowShape(int kind) {
+std::vector<Rect> WindowShape(TextureKind kind) {
   switch (kind) {
-    case WindowsPlain: return {{1, 1, 7, 7}};
-    case WindowsNarrow: return {{2, 1, 6, 7}};
-    case WindowsPaired: return {{1, 1, 3, 6}, {5, 1, 7, 6}};
-    case WindowsShaded: return {{1, 1, 7, 7}};
-    case WindowsPaned: return {{1, 1, 7, 7}};
-    case WindowsShort: return {{1, 1, 7, 6}};
-    case WindowsCross: return {{2, 1, 7, 7}};
-    case WindowsSlit: return {{3, 1, 5, 6}};
-    case WindowsLow: return {{1, 2, 7, 5}};
+    case TextureKind::WindowsPlain: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsNarrow: return {{2, 1, 6, 7}};
+    case TextureKind::WindowsPaired: return {{1, 1, 3, 6}, {5, 1, 7, 6}};
+    case TextureKind::WindowsShaded: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsPaned: return {{1, 1, 7, 7}};
+    case TextureKind::WindowsShort: return {{1, 1, 7, 6}};
+    case TextureKind::WindowsCross: return {{2, 1, 7, 7}};
+    case TextureKind::WindowsSlit: return {{3, 1, 5, 6}};
+    case TextureKind::WindowsLow: return {{1, 2, 7, 5}};
     default: return {};
   }
 }
@@ -112,20 +121,20 @@ class WindowTexturesTest : public testing::Test {
 }  // namespace
 
 TEST_F(WindowTexturesTest, EveryKindPaintsA64By64GridWithBlackFrames) {
-  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) {
+  for (TextureKind kind : WindowKinds()) {
     Image image = Paint(kind, 6);
-    SaveImage(image, "window_texture_" + std::to_string(kind));
+    SaveImage(image, "window_texture_" + std::to_string(static_cast<int>(kind)));
     ASSERT_EQ(image.width, 512);
     int litFrameTexels = 0;
     for (int y = 0; y < 512; ++y)
       for (int x = 0; x < 512; ++x)
         if ((x % Cell == 0 || y % Cell == 0) && !IsBlack(image.At(x, y))) ++litFrameTexels;
-    EXPECT_EQ(litFrameTexels, 0) << "kind " << kind;
+    EXPECT_EQ(litFrameTexels, 0) << "kind " << static_cast<int>(kind);
   }
 }
 
 TEST_F(WindowTexturesTest, WindowsHaveTheShapeOfTheirKind) {
-  for (int kind = WindowsPlain; kind <= WindowsLow; ++kind) {
+  for (TextureKind kind : WindowKinds()) {
     Image image = Paint(kind, 6);
     // Which texels of a cell are painted in any of the 4096 cells.
     bool painted[Cell][Cell] = {};
@@ -138,13 +147,14 @@ TEST_F(WindowTexturesTest, WindowsHaveTheShapeOfTheirKind) {
         for (int x = r.x1; x < r.x2; ++x) expected[y][x] = true;
     for (int y = 0; y < Cell; ++y)
       for (int x = 0; x < Cell; ++x)
-        EXPECT_EQ(painted[y][x], expected[y][x]) << "kind " << kind << ", texel " << x << "," << y;
+        EXPECT_EQ(painted[y][x], expected[y][x])
+            << "kind " << static_cast<int>(kind) << ", texel " << x << "," << y;
   }
 }
 
 TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
-  Image image = Paint(WindowsPlain, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsPlain)[0]);
+  Image image = Paint(TextureKind::WindowsPlain, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
   EXPECT_EQ(cells.inBetween, 0);
   int lit = static_cast<int>(std::count(cells.lit.begin(), cells.lit.end(), true));
   double litFraction = lit / 4096.0;
@@ -160,13 +170,13 @@ TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
 }
 
 TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
-  Image image = Paint(WindowsPlain, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsPlain)[0]);
+  Image image = Paint(TextureKind::WindowsPlain, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
   // Speckle dots sit on the interior columns 2 … 5 (rows 2 … 4 whichever way
   // points on texel corners round); the edge columns 1 and 6 only carry the
   // window's faint tint.
   double interiorChroma = 0, edgeChroma = 0;
-  int interiorTexels = 0, edgeTexels = 0, colouredDarkTexels = 0, dimLitTexels = 0;
+  int interiorTexels = 0, edgeTexels = 0, coloredDarkTexels = 0, dimLitTexels = 0;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
       bool lit = cells.lit[i * Cells + j];
@@ -175,7 +185,7 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
           const uint8_t* p = image.At(j * Cell + x, i * Cell + y);
           int chroma = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
           if (!lit) {
-            colouredDarkTexels += chroma != 0;
+            coloredDarkTexels += chroma != 0;
           } else if (x >= 2 && x <= 5 && y >= 2 && y <= 4) {
             interiorChroma += chroma;
             ++interiorTexels;
@@ -189,7 +199,7 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
       }
     }
   }
-  EXPECT_EQ(colouredDarkTexels, 0);
+  EXPECT_EQ(coloredDarkTexels, 0);
   EXPECT_GT(interiorChroma / interiorTexels, 1.5 * edgeChroma / edgeTexels);
   EXPECT_LE(edgeChroma / edgeTexels, 0.18 * 255);
 }
@@ -198,12 +208,12 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
   // Dim windows (no speckle) 60 texels wide and 8 high, over several seeds:
   // each column's darkened texels form one stroke that ends at the bottom
   // row; most reach nearly the top, some only half-way.
-  const ColorRgba colour = ColorGrey(0.4f);
+  const ColorRgba color = ColorGrey(0.4f);
   const int x1 = 2, y1 = 2, x2 = 62, y2 = 10;
   int strokes = 0, anchored = 0, bottomDark = 0, topDark = 0, columns = 0, longStrokes = 0, shortStrokes = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     RandomSeed(seed);
-    Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, colour); });
+    Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, color); });
     for (int x = x1; x < x2; ++x, ++columns) {
       int first = -1, last = -1, dark = 0;
       for (int y = y1; y < y2; ++y) {
@@ -229,8 +239,8 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
 }
 
 TEST_F(WindowTexturesTest, ShadedWindowsAreDimAlongTheirTop) {
-  Image image = Paint(WindowsShaded, 6);
-  CellClass cells = ClassifyCells(image, WindowShape(WindowsShaded)[0]);
+  Image image = Paint(TextureKind::WindowsShaded, 6);
+  CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsShaded)[0]);
   int litCells = 0;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
@@ -244,12 +254,12 @@ TEST_F(WindowTexturesTest, ShadedWindowsAreDimAlongTheirTop) {
 }
 
 TEST_F(WindowTexturesTest, SameSeedSameImage) {
-  Image first = Paint(WindowsCross, 1234);
+  Image first = Paint(TextureKind::WindowsCross, 1234);
   uint32_t nextAfterFirst = RandomNext();
-  Image second = Paint(WindowsCross, 1234);
+  Image second = Paint(TextureKind::WindowsCross, 1234);
   EXPECT_EQ(RandomNext(), nextAfterFirst);
   EXPECT_EQ(first.rgba, second.rgba);
-  Image other = Paint(WindowsCross, 1235);
+  Image other = Paint(TextureKind::WindowsCross, 1235);
   EXPECT_NE(first.rgba, other.rgba);
 }
 
@@ -271,9 +281,9 @@ TEST_F(WindowTexturesTest, RectangleRandomDrawsFollowItsShape) {
 }
 
 TEST_F(WindowTexturesTest, RectangleCoversItsTexelsAndOnlyDarkensThem) {
-  ColorRgba colour(0.2f, 0.4f, 0.3f);  // dim: no speckle
+  ColorRgba color(0.2f, 0.4f, 0.3f);  // dim: no speckle
   RandomSeed(6);
-  Image image = PaintOnCanvas([&] { WindowRect(10, 20, 30, 26, colour); });
+  Image image = PaintOnCanvas([&] { WindowRect(10, 20, 30, 26, color); });
   SaveImage(image, "window_rect");
   int outside = 0, brighter = 0, untouched = 0;
   for (int y = 0; y < 64; ++y) {
@@ -298,7 +308,7 @@ TEST_F(WindowTexturesTest, UnknownKindsDrawNothing) {
     uint64_t draws = 0;
     Image image = PaintOnCanvas([&] {
       uint64_t before = RandomDrawCount();
-      WindowCell(8, 8, 8, kind, ColorGrey(0.9f));
+      WindowCell(8, 8, 8, static_cast<TextureKind>(kind), ColorGrey(0.9f));
       draws = RandomDrawCount() - before;
     });
     EXPECT_EQ(draws, 0u) << kind;

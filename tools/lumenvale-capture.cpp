@@ -101,7 +101,7 @@ void ParseTimes(const std::string& text, Options& options) {
 Options ParseOptions(int argc, char** argv) {
   Options options;
   // A first run's look: glow effect and fog.
-  options.display.effect = 1;
+  options.display.effect = Effect::Glow;
   options.display.showFog = true;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
@@ -131,7 +131,7 @@ Options ParseOptions(int argc, char** argv) {
     } else if (name == "--effect") {
       if (!ParseWhole(value, number) || number < INT32_MIN || number > INT32_MAX)
         Fail("--effect wants a whole number, not '" + value + "'");
-      options.display.effect = static_cast<int>(number);
+      options.display.effect = static_cast<Effect>(number);
     } else {
       bool& flag = name == "--fog"         ? options.display.showFog
                    : name == "--letterbox" ? options.display.letterbox

@@ -100,7 +100,8 @@ CityFacts GatherFacts() {
     facts.polygons += entity->PolygonCount();
     if (auto* building = dynamic_cast<Building*>(entity)) {
       facts.buildings.push_back(building);
-      if (building->kind >= 0 && building->kind < 4) ++facts.buildingsByKind[building->kind];
+      int kind = static_cast<int>(building->kind);
+      if (kind >= 0 && kind < 4) ++facts.buildingsByKind[kind];
     } else if (auto* decoration = dynamic_cast<Decoration*>(entity)) {
       facts.decorations.push_back(decoration);
       ++facts.decorationsByType[decoration->type];

@@ -7,7 +7,7 @@
 #include "platform/gl.h"
 #include "textures/texture_bank.h"
 
-Building::Building(int kind_, int x, int z, int height_, int width, int depth,
+Building::Building(BuildingKind kind_, int x, int z, int height_, int width, int depth,
                    uint32_t styleSeed_, ColorRgba color_)
     : kind(kind_),
       footprintX(x),
@@ -27,10 +27,10 @@ Building::Building(int kind_, int x, int z, int height_, int width, int depth,
   texturedMesh = new Mesh();
   flatMesh = new Mesh();
   switch (kind) {
-    case KindPlainBlock: PlainBlock(*this); break;
-    case KindBlockCluster: BlockCluster(*this); break;
-    case KindRoundTower: RoundTower(*this); break;
-    case KindSetbackTower: SetbackTower(*this); break;
+    case BuildingKind::PlainBlock: PlainBlock(*this); break;
+    case BuildingKind::BlockCluster: BlockCluster(*this); break;
+    case BuildingKind::RoundTower: RoundTower(*this); break;
+    case BuildingKind::SetbackTower: SetbackTower(*this); break;
     default: break;  // an unknown kind stays empty
   }
 }
@@ -45,14 +45,12 @@ void Building::Draw() {
   Render(*texturedMesh);
 }
 
-void Building::DrawFlat(bool setColour) {
-  if (setColour) glColor3fv(color.data());
+void Building::DrawFlat(bool setColor) {
+  if (setColor) glColor3fv(color.data());
   Render(*flatMesh);
 }
 
 unsigned Building::TextureId() { return WindowTexture(static_cast<int32_t>(textureSeed)); }
-
-void Building::Tick() {}
 
 bool Building::UsesAlpha() { return false; }
 

@@ -7,26 +7,26 @@
 #include "geometry/entity.h"
 #include "geometry/mesh.h"
 
-enum BuildingKind {
-  KindPlainBlock = 0,
-  KindBlockCluster = 1,
-  KindRoundTower = 2,
-  KindSetbackTower = 3,
+// The style a building is built in.
+enum class BuildingKind {
+  PlainBlock = 0,
+  BlockCluster = 1,
+  RoundTower = 2,
+  SetbackTower = 3,
 };
 
 class Building : public Entity {
  public:
-  Building(int kind, int x, int z, int height, int width, int depth, uint32_t styleSeed,
+  Building(BuildingKind kind, int x, int z, int height, int width, int depth, uint32_t styleSeed,
            ColorRgba color);
   ~Building() override;
   void Draw() override;
-  void DrawFlat(bool setColour) override;
+  void DrawFlat(bool setColor) override;
   unsigned TextureId() override;
-  void Tick() override;
   bool UsesAlpha() override;
   int PolygonCount() override;
 
-  int kind;
+  BuildingKind kind;
   int footprintX, footprintZ;
   int footprintWidth, footprintDepth;
   int height;

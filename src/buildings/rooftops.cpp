@@ -16,7 +16,7 @@ constexpr float SignStandOff = 0.2f;
 // A sign along one of the two longer edges of the slab, just outside it.
 void AddRoofSign(Building& building, float x1, float x2, float z1, float z2, float y, int spanX,
                  int spanZ) {
-  Decoration* sign = new Decoration();
+  Decoration& sign = CreateEntity<Decoration>();
   int side;
   if (spanX > spanZ)
     side = RandomBelow(2) != 0 ? 2 : 0;
@@ -29,16 +29,16 @@ void AddRoofSign(Building& building, float x1, float x2, float z1, float z2, flo
     case 2: start = Vector2(x2, z1 - SignStandOff); end = Vector2(x1, z1 - SignStandOff); break;
     default: start = Vector2(x1 - SignStandOff, z1); end = Vector2(x1 - SignStandOff, z2); break;
   }
-  BuildSign(*sign, start, end, y, NextDecorationId(), building.trimColor);
+  BuildSign(sign, start, end, y, NextDecorationId(), building.trimColor);
   building.hasSign = true;
 }
 
 void AddRoofLightBand(Building& building, float x1, float x2, float z1, float z2, float y) {
-  Decoration* band = new Decoration();
+  Decoration& band = CreateEntity<Decoration>();
   const Vector3 corners[4] = {Vector3(x1, y, z2), Vector3(x1, y, z1), Vector3(x2, y, z1),
                               Vector3(x2, y, z2)};
   const float bandHeight = static_cast<float>(1 + RandomBelow(2));
-  BuildLightBand(*band, corners, 4, bandHeight, static_cast<int>(building.styleSeed),
+  BuildLightBand(band, corners, 4, bandHeight, static_cast<int>(building.styleSeed),
                  building.trimColor);
 }
 
@@ -90,7 +90,7 @@ void AddRoof(Building& building, float x1, float x2, float z1, float z2, float y
   }
 
   if (building.height > 45) {
-    Decoration* antenna = new Decoration();
-    BuildAntenna(*antenna, Vector3((x1 + x2) * 0.5f, y, (z1 + z2) * 0.5f), 15.0f);
+    Decoration& antenna = CreateEntity<Decoration>();
+    BuildAntenna(antenna, Vector3((x1 + x2) * 0.5f, y, (z1 + z2) * 0.5f), 15.0f);
   }
 }

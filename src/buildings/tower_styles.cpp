@@ -11,7 +11,7 @@
 namespace {
 
 // A fully saturated, light colour of random hue for a tower's sign or band.
-ColorRgba RandomBrightColour() {
+ColorRgba RandomBrightColor() {
   return ColorFromHsl(static_cast<float>(RandomBelow(255)) * 0.003921569f, 1.0f, 0.75f);
 }
 
@@ -111,9 +111,9 @@ void RoundTower(Building& building) {
       const float d = MathDistance(previous.x, previous.y, p.x, p.y);
       u += static_cast<int>(d);
       if (d > 10.0f && !hasSign) {
-        Decoration* sign = new Decoration();
-        const ColorRgba colour = RandomBrightColour();
-        BuildSign(*sign, p, previous, height, NextDecorationId(), colour);
+        Decoration& sign = CreateEntity<Decoration>();
+        const ColorRgba color = RandomBrightColor();
+        BuildSign(sign, p, previous, height, NextDecorationId(), color);
         hasSign = true;
       }
     } else if (steps != 1) {
@@ -135,12 +135,12 @@ void RoundTower(Building& building) {
   const int count = static_cast<int>(outline.size());
 
   if (!hasSign && wantsBand) {
-    Decoration* band = new Decoration();
-    const ColorRgba colour = RandomBrightColour();
+    Decoration& band = CreateEntity<Decoration>();
+    const ColorRgba color = RandomBrightColor();
     // The repeated last point and the one before it are left out, so the band
     // cuts straight across the final step.
-    BuildLightBand(*band, outline.data(), count - 2, static_cast<float>(crownHeight) * 0.5f,
-                   static_cast<int>(building.styleSeed), colour);
+    BuildLightBand(band, outline.data(), count - 2, static_cast<float>(crownHeight) * 0.5f,
+                   static_cast<int>(building.styleSeed), color);
   }
 
   IndexList strip;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "camera/camera_testing.h"
 #include "city/city_grid.h"
 #include "platform/platform.h"
 

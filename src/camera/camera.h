@@ -13,12 +13,3 @@ Vector3 GetCameraPosition();
 Vector3 GetCameraAngles();
 // Point of the downtown loop at time t (milliseconds).
 Vector3 FlightPathPoint(uint32_t t);
-
-// Back to the state before the first update: position, angles and sweep at
-// zero, no previous update (tests and tools).
-void ResetCamera();
-// The accumulated sweep angle in degrees, kept in [0, 3960).
-float CameraSweepAngle();
-void SetCameraSweepAngle(float degrees);
-// Places the camera directly until the next update (tests and benchmarks).
-void SetCameraPose(Vector3 position, Vector3 angles);

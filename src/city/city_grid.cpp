@@ -156,8 +156,8 @@ int PlaceStreetLightStrip(int x, int z, int side) {
   float sizeZ = walkAlongZ ? run : StripWidth;
   if (side == 2) cornerX -= StripReach;
   if (side == 1) cornerZ -= StripReach;
-  Decoration* strip = new Decoration();
-  BuildStreetLightStrip(*strip, cornerX, cornerZ, sizeX, sizeZ, StripHeight,
+  Decoration& strip = CreateEntity<Decoration>();
+  BuildStreetLightStrip(strip, cornerX, cornerZ, sizeX, sizeZ, StripHeight,
                         ColorFromHsl(0.09f, 0.99f, 0.85f));
   return count;
 }

@@ -18,6 +18,8 @@ constexpr int LargestLotArea = 800;
 // Tall buildings made by SubdivideLot, per kind (index 1 … 3), and the tally
 // that ends the downtown pass.
 int tallKindCount[4] = {0, 0, 0, 0};
+
+int& TallCount(BuildingKind kind) { return tallKindCount[static_cast<int>(kind)]; }
 int downtownTally = 0;
 
 int RandomInt(uint32_t n) { return static_cast<int>(RandomBelow(n)); }
@@ -25,12 +27,13 @@ int RandomInt(uint32_t n) { return static_cast<int>(RandomBelow(n)); }
 bool CellFree(int x, int z) { return CellFlags(x, z) == 0; }
 
 // The tall style that keeps the three styles balanced: 2, 1, 3, 2, 1, 3 …
-int BalancedTallKind() {
-  if (tallKindCount[KindSetbackTower] < tallKindCount[KindRoundTower] &&
-      tallKindCount[KindSetbackTower] < tallKindCount[KindBlockCluster])
-    return KindSetbackTower;
-  if (tallKindCount[KindBlockCluster] < tallKindCount[KindRoundTower]) return KindBlockCluster;
-  return KindRoundTower;
+BuildingKind BalancedTallKind() {
+  if (TallCount(BuildingKind::SetbackTower) < TallCount(BuildingKind::RoundTower) &&
+      TallCount(BuildingKind::SetbackTower) < TallCount(BuildingKind::BlockCluster))
+    return BuildingKind::SetbackTower;
+  if (TallCount(BuildingKind::BlockCluster) < TallCount(BuildingKind::RoundTower))
+    return BuildingKind::BlockCluster;
+  return BuildingKind::RoundTower;
 }
 
 bool InsideDowntown(const BoundingBox& box, int x, int z) {
@@ -57,19 +60,19 @@ void SweepLotAt(int x, int z) {
   if (sizeX <= 8 || sizeZ <= 8) return;
 
   MarkCells(x, z, sizeX, sizeZ, CellClaimed);
-  ColorRgba colour = PaletteColor(RandomNext());
+  ColorRgba color = PaletteColor(RandomNext());
   int height;
-  int kind;
+  BuildingKind kind;
   if (InsideDowntown(DowntownBox(), x, z)) {
     height = 15 + RandomInt(15);
-    kind = RandomBelow(2) == 0 ? KindSetbackTower : KindBlockCluster;
+    kind = RandomBelow(2) == 0 ? BuildingKind::SetbackTower : BuildingKind::BlockCluster;
   } else {
     height = 5 + RandomInt(heightScale);
     height += RandomInt(heightScale);
-    kind = KindPlainBlock;
+    kind = BuildingKind::PlainBlock;
   }
   uint32_t seed = RandomNext();
-  new Building(kind, x + 1, z + 1, height, sizeX - 2, sizeZ - 2, seed, colour);
+  CreateEntity<Building>(kind, x + 1, z + 1, height, sizeX - 2, sizeZ - 2, seed, color);
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ LotRect FindLot(int x, int z) {
 // Halves a large lot (keeping one random half) until it is at most 800 cells,
 // then claims it for one tall building.
 void SubdivideLot(LotRect lot) {
-  ColorRgba colour = PaletteColor(RandomNext());
+  ColorRgba color = PaletteColor(RandomNext());
   uint32_t seed = RandomNext();
   if (lot.width < SmallestLotSide || lot.depth < SmallestLotSide) return;
 
@@ -114,10 +117,10 @@ void SubdivideLot(LotRect lot) {
 
   MarkCells(lot.x, lot.z, lot.width, lot.depth, CellClaimed);
   bool square = std::abs(lot.width - lot.depth) < 10 && lot.width > 20;
-  int kind = square ? static_cast<int>(KindRoundTower) : BalancedTallKind();
-  ++tallKindCount[kind];
+  BuildingKind kind = square ? BuildingKind::RoundTower : BalancedTallKind();
+  ++TallCount(kind);
   int height = 45 + RandomInt(10);
-  new Building(kind, lot.x, lot.z, height, lot.width, lot.depth, seed, colour);
+  CreateEntity<Building>(kind, lot.x, lot.z, height, lot.width, lot.depth, seed, color);
   ++downtownTally;
 }
 

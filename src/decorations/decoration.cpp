@@ -7,7 +7,7 @@
 namespace {
 
 // Antennas keep this colour; it shows only in the untextured and line views.
-const ColorRgba AntennaColour(0.25f, 0.27f, 0.3f);
+const ColorRgba AntennaColor(0.25f, 0.27f, 0.3f);
 
 // How far signs and light bands stand off the surface they are mounted on.
 constexpr float SurfaceOffset = 0.2f;
@@ -31,20 +31,18 @@ int decorationId = 0;
 int NextDecorationId() { return decorationId++; }
 void ResetDecorationIds() { decorationId = 0; }
 
-Decoration::Decoration() : colour(AntennaColour), mesh(new Mesh()) {}
+Decoration::Decoration() : color(AntennaColor), mesh(new Mesh()) {}
 
 Decoration::~Decoration() { delete mesh; }
 
 void Decoration::Draw() {
-  glColor3fv(colour.data());
+  glColor3fv(color.data());
   Render(*mesh);
 }
 
 void Decoration::DrawFlat(bool) {}
 
 unsigned Decoration::TextureId() { return texture; }
-
-void Decoration::Tick() {}
 
 bool Decoration::UsesAlpha() { return usesAlpha; }
 
@@ -67,14 +65,14 @@ void BuildAntenna(Decoration& decoration, Vector3 base, float height) {
   AddFan(mesh, IndexList{0, 1, 2, 3, 4, 5});
   Light* warning = CreateLight(Vector3(x, y + height + 1.0f, z), ColorFromBytes(255, 192, 160), 1);
   SetBlinking(warning);
-  decoration.texture = TextureLookup(Lattice);
+  decoration.texture = TextureLookup(TextureKind::Lattice);
 }
 
 void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
-               ColorRgba colour) {
+               ColorRgba color) {
   decoration.type = DecorationSign;
   decoration.usesAlpha = true;
-  decoration.colour = colour;
+  decoration.color = color;
   const Vector3 offset =
       EdgeOffset(Vector3(start.x, 0.0f, start.y) - Vector3(end.x, 0.0f, end.y));
   const Vector2 mid = (start + end) / 2.0f;
@@ -90,14 +88,14 @@ void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom,
   AddVertexAt(mesh, Vector3(end.x, top, end.y) + offset, 0.5f, vHigh);
   AddVertexAt(mesh, Vector3(start.x, top, start.y) + offset, 0.0f, vHigh);
   AddQuadStrip(mesh, IndexList{0, 1, 3, 2});
-  decoration.texture = TextureLookup(Signs);
+  decoration.texture = TextureLookup(TextureKind::Signs);
 }
 
 void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX, float sizeZ,
-                           float y, ColorRgba colour) {
+                           float y, ColorRgba color) {
   decoration.type = DecorationStreetLightStrip;
   decoration.usesAlpha = true;
-  decoration.colour = colour;
+  decoration.color = color;
   decoration.position = Vector3(x + sizeX * 0.5f, y, z + sizeZ * 0.5f);
   // The sprite repeats a whole number of times along the long side, once across.
   float uRepeat = 1.0f, vRepeat = 1.0f;
@@ -105,7 +103,7 @@ void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX
     uRepeat = static_cast<float>(static_cast<int>(sizeX / sizeZ));
   else
     vRepeat = static_cast<float>(static_cast<int>(sizeZ / sizeX));
-  decoration.texture = TextureLookup(LightSprite);
+  decoration.texture = TextureLookup(TextureKind::LightSprite);
   Mesh& mesh = *decoration.mesh;
   AddVertexAt(mesh, Vector3(x, y, z), 0.0f, 0.0f);
   AddVertexAt(mesh, Vector3(x, y, z + sizeZ), 0.0f, vRepeat);
@@ -116,9 +114,9 @@ void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX
 }
 
 void BuildLightBand(Decoration& decoration, const Vector3* points, int count, float height,
-                    int row, ColorRgba colour) {
+                    int row, ColorRgba color) {
   decoration.type = DecorationLightBand;
-  decoration.colour = colour;
+  decoration.color = color;
   Vector3 sum;
   for (int i = 0; i < count; ++i) sum += points[i];
   decoration.position = sum / static_cast<float>(count);
@@ -142,6 +140,6 @@ void BuildLightBand(Decoration& decoration, const Vector3* points, int count, fl
     strip.push_back(AddVertexAt(mesh, previousTop, u, vLow));
   }
   AddQuadStrip(mesh, strip);
-  decoration.texture = TextureLookup(LightStrips);
+  decoration.texture = TextureLookup(TextureKind::LightStrips);
   Compile(mesh);
 }

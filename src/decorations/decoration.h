@@ -19,13 +19,12 @@ class Decoration : public Entity {
   Decoration();
   ~Decoration() override;
   void Draw() override;
-  void DrawFlat(bool setColour) override;
+  void DrawFlat(bool setColor) override;
   unsigned TextureId() override;
-  void Tick() override;
   bool UsesAlpha() override;
   int PolygonCount() override;
 
-  ColorRgba colour;
+  ColorRgba color;
   Mesh* mesh;
   unsigned texture = 0;
   bool usesAlpha = false;
@@ -39,8 +38,8 @@ void ResetDecorationIds();
 
 void BuildAntenna(Decoration& decoration, Vector3 base, float height);
 void BuildSign(Decoration& decoration, Vector2 start, Vector2 end, float bottom, int row,
-               ColorRgba colour);
+               ColorRgba color);
 void BuildStreetLightStrip(Decoration& decoration, float x, float z, float sizeX, float sizeZ,
-                           float y, ColorRgba colour);
+                           float y, ColorRgba color);
 void BuildLightBand(Decoration& decoration, const Vector3* points, int count, float height,
-                    int row, ColorRgba colour);
+                    int row, ColorRgba color);

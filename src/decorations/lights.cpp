@@ -12,10 +12,10 @@ int lightCount = 0;
 
 }  // namespace
 
-Light* CreateLight(Vector3 position, ColorRgba colour, int size) {
+Light* CreateLight(Vector3 position, ColorRgba color, int size) {
   Light* light = new Light;
   light->position = position;
-  light->colour = colour;
+  light->color = color;
   light->size = size < 0 ? 0 : (size > LightMaxSize ? LightMaxSize : size);
   light->halfSize = static_cast<float>(light->size) + 0.5f;
   light->blinking = false;

@@ -8,7 +8,7 @@ constexpr int LightMaxSize = 4;  // sizes are 0 … LightMaxSize
 
 struct Light {
   Vector3 position;
-  ColorRgba colour;
+  ColorRgba color;
   int size;
   float halfSize;
   bool blinking;
@@ -18,7 +18,7 @@ struct Light {
 };
 
 // Creates a light and puts it at the head of the light list, which owns it.
-Light* CreateLight(Vector3 position, ColorRgba colour, int size);
+Light* CreateLight(Vector3 position, ColorRgba color, int size);
 void SetBlinking(Light* light);
 void ClearLights();
 int LightCount();

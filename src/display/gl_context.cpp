@@ -30,10 +30,10 @@ float fogDistance = 0.0f;
 
 constexpr int HudLineHeight = 28;
 
-void DrawText(int x, int y, unsigned font, ColorRgba colour, const char* text) {
+void DrawText(int x, int y, unsigned font, ColorRgba color, const char* text) {
   glPushAttrib(GL_LIST_BIT);
   glListBase(fontTable[font % FontCount].base - 32);
-  glColor3fv(colour.data());
+  glColor3fv(color.data());
   glRasterPos2i(x, y);
   glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
   glPopAttrib();
@@ -101,14 +101,14 @@ int TextureImageSize() {
   return size;
 }
 
-void PrintText(int x, int y, unsigned font, ColorRgba colour, const char* format, ...) {
+void PrintText(int x, int y, unsigned font, ColorRgba color, const char* format, ...) {
   if (format == nullptr) return;
   char text[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  DrawText(x, y, font, colour, text);
+  DrawText(x, y, font, color, text);
 }
 
 void PrintHudLine(int line, const char* format, ...) {

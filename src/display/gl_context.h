@@ -33,7 +33,7 @@ int TextureImageSize();
 
 // Draws one formatted string with bitmap font (font mod 7), its baseline
 // starting at raster position (x, y) in the current projection.
-void PrintText(int x, int y, unsigned font, ColorRgba colour, const char* format, ...);
+void PrintText(int x, int y, unsigned font, ColorRgba color, const char* format, ...);
 // Draws a shadowed white line at the left edge of the render area, on a grid
 // of 28-pixel lines counted from the top.
 void PrintHudLine(int line, const char* format, ...);

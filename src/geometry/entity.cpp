@@ -45,10 +45,10 @@ void DrawTexturedEntities(int bx, int bz, bool blended) {
   }
 }
 
-void DrawFlatEntities(int bx, int bz, bool setColour) {
+void DrawFlatEntities(int bx, int bz, bool setColor) {
   glEnable(GL_CULL_FACE);
   for (Entity* entity : entities)
-    if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColour);
+    if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColor);
 }
 
 void CompileNextBlock() {
@@ -66,7 +66,7 @@ void CompileNextBlock() {
   DrawFlatEntities(bx, bz, false);
   glEndList();
 
-  BeginList(lists.flatColour);
+  BeginList(lists.flatColor);
   DrawFlatEntities(bx, bz, true);
   glEndList();
 
@@ -94,8 +94,13 @@ void EmptyList(unsigned name) {
 
 }  // namespace
 
-Entity::Entity() {
-  entities.push_back(this);
+size_t ReserveEntitySlot() {
+  entities.push_back(nullptr);
+  return entities.size() - 1;
+}
+
+void FillEntitySlot(size_t slot, Entity* entity) {
+  entities[slot] = entity;
   polygonCache = 0;
 }
 
@@ -103,7 +108,6 @@ Entity::~Entity() {}
 void Entity::Draw() {}
 void Entity::DrawFlat(bool) {}
 unsigned Entity::TextureId() { return 0; }
-void Entity::Tick() {}
 bool Entity::UsesAlpha() { return false; }
 int Entity::PolygonCount() { return 0; }
 
@@ -147,7 +151,7 @@ void EntityClear() {
     for (BlockLists& lists : column) {
       EmptyList(lists.textured);
       EmptyList(lists.blended);
-      EmptyList(lists.flatColour);
+      EmptyList(lists.flatColor);
       EmptyList(lists.flat);
       lists.bounds = BoxClear();
     }

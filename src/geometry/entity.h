@@ -3,16 +3,18 @@
 // once the textures are ready; the frame plays the lists back.
 #pragma once
 
+#include <cstddef>
+#include <utility>
+
 #include "foundations/vector_math.h"
 
 class Entity {
  public:
-  Entity();  // registers the entity; the registry owns it from now on
+  Entity() = default;
   virtual ~Entity();
   virtual void Draw();
-  virtual void DrawFlat(bool setColour);
+  virtual void DrawFlat(bool setColor);
   virtual unsigned TextureId();
-  virtual void Tick();
   virtual bool UsesAlpha();
   virtual int PolygonCount();
 
@@ -21,6 +23,23 @@ class Entity {
   Entity(const Entity&) = delete;
   Entity& operator=(const Entity&) = delete;
 };
+
+// The registry's place for the next entity, taken before it is constructed,
+// and the entity put there (CreateEntity uses the pair).
+size_t ReserveEntitySlot();
+void FillEntitySlot(size_t slot, Entity* entity);
+
+// Constructs an entity and hands it to the registry, which owns it until the
+// next EntityClear. Its place in the registry is taken before its constructor
+// runs, so the entities that a constructor creates (a building's signs and
+// bands) come after it, as the drawing order expects.
+template <typename T, typename... Args>
+T& CreateEntity(Args&&... args) {
+  size_t slot = ReserveEntitySlot();
+  T* entity = new T(std::forward<Args>(args)...);
+  FillEntitySlot(slot, entity);
+  return *entity;
+}
 
 // Sort order: opaque before blended, then ascending texture name.
 int CompareEntities(Entity* a, Entity* b);
@@ -42,7 +61,7 @@ Entity* EntityAt(int index);
 struct BlockLists {
   unsigned textured = 0;
   unsigned flat = 0;
-  unsigned flatColour = 0;
+  unsigned flatColor = 0;
   unsigned blended = 0;
   BoundingBox bounds = BoxClear();
 };

@@ -1,5 +1,6 @@
 #include "geometry/mesh.h"
 
+#include "geometry/mesh_testing.h"
 #include "platform/gl.h"
 
 namespace {

@@ -43,6 +43,3 @@ void Compile(Mesh& mesh);
 // while it records the block. The box is BoxClear() when nothing was rendered.
 void BeginGatheringBounds();
 BoundingBox EndGatheringBounds();
-
-// Meshes constructed and not yet destroyed (leak checks in tests).
-int LiveMeshCount();

@@ -44,5 +44,5 @@ void CaptureBloom(TextureEntry& entry) {
 }
 
 void RefreshBloom() {
-  if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(Bloom));
+  if (EffectUsesCapture()) CaptureBloom(*FindTextureEntry(TextureKind::Bloom));
 }

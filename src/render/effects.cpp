@@ -38,10 +38,10 @@ void TexturedRect(int left, int top, int right, int bottom) {
 }
 
 // The tint of every copy of the capture in a glow.
-ColorRgba GlowColour(int effect) {
+ColorRgba GlowColor(Effect effect) {
   switch (effect) {
-    case 1: return HorizonColor() * 0.07f;
-    case 2: return (HorizonColor() * 0.07f) * 2.0f;
+    case Effect::Glow: return HorizonColor() * 0.07f;
+    case Effect::ZoomGlow: return (HorizonColor() * 0.07f) * 2.0f;
     default: return HorizonColor() * 0.01f;
   }
 }
@@ -49,11 +49,11 @@ ColorRgba GlowColour(int effect) {
 // The copies of the capture laid over the frame one by one: shifted by steps
 // of 5 pixels or enlarged on every side. The shifted glows add with the
 // blending the cars left on; the zoom glow turns it on itself.
-void CopiesOneByOne(int effect) {
+void CopiesOneByOne(Effect effect) {
   const int w = RenderWidth(), h = RenderHeight();
-  if (effect == 2) glEnable(GL_BLEND);
+  if (effect == Effect::ZoomGlow) glEnable(GL_BLEND);
   glBegin(GL_QUADS);
-  glColor3fv(GlowColour(effect).data());
+  glColor3fv(GlowColor(effect).data());
   for (const GlowCopy& copy : DirectGlowCopies(effect)) {
     const int x = 5 * copy.x, y = 5 * copy.y;
     TexturedRect(x - copy.grow, y - copy.grow, w + x + copy.grow, h + y + copy.grow);
@@ -63,8 +63,8 @@ void CopiesOneByOne(int effect) {
 
 // Glows: summed off the screen and laid over it once, or copy by copy when
 // drawn the direct way or where the GL has no canvases for the sum.
-void Glow(int effect) {
-  if (!DrawingDirect() && DrawSummedGlow(effect, GlowColour(effect))) {
+void Glow(Effect effect) {
+  if (!DrawingDirect() && DrawSummedGlow(effect, GlowColor(effect))) {
     screenArea += 1;
     canvasArea = SummedGlowCanvasArea();
     return;
@@ -72,7 +72,7 @@ void Glow(int effect) {
   CopiesOneByOne(effect);
 }
 
-void ColourCycle() {
+void ColorCycle() {
   const int w = RenderWidth(), h = RenderHeight();
   float hues[4];
   for (uint32_t k = 0; k < 4; ++k)
@@ -98,7 +98,7 @@ void ColourCycle() {
 }
 
 void TexturePreview() {
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Signs));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Signs));
   glDisable(GL_BLEND);
   glColor3f(1, 1, 1);
   glBegin(GL_QUADS);
@@ -110,21 +110,26 @@ void TexturePreview() {
 }  // namespace
 
 bool EffectUsesCapture() {
-  int effect = CurrentDisplaySettings().effect;
-  // The colour cycle's quad samples no texture; only the direct way keeps
-  // refreshing the capture for it.
-  return effect == 1 || effect == 2 || (effect == 3 && DrawingDirect()) || effect == 7;
+  switch (CurrentDisplaySettings().effect) {
+    case Effect::Glow:
+    case Effect::ZoomGlow:
+    case Effect::WideGlow: return true;
+    // The colour cycle's quad samples no texture; only the direct way keeps
+    // refreshing the capture for it.
+    case Effect::ColorCycle: return DrawingDirect();
+    default: return false;
+  }
 }
 
-void DrawEffectQuads(int type) {
+void DrawEffectQuads(Effect effect) {
   screenArea = 0;
   canvasArea = 0;
-  switch (type) {
-    case 1:
-    case 2:
-    case 7: Glow(type); break;
-    case 3: ColourCycle(); break;
-    case 6: TexturePreview(); break;
+  switch (effect) {
+    case Effect::Glow:
+    case Effect::ZoomGlow:
+    case Effect::WideGlow: Glow(effect); break;
+    case Effect::ColorCycle: ColorCycle(); break;
+    case Effect::SignsPreview: TexturePreview(); break;
     default: break;
   }
 }

@@ -84,7 +84,7 @@ void EntityDraw(BeyondFog beyondFog) {
   // Opaque black; alpha stated because Mesa's glColor3f can keep a stale one.
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
-  CallBlocks(lines ? &BlockLists::flatColour : &BlockLists::flat, Play::Silhouette);
+  CallBlocks(lines ? &BlockLists::flatColor : &BlockLists::flat, Play::Silhouette);
 
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);

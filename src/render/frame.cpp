@@ -16,9 +16,8 @@ namespace {
 
 // Depth over which the fog thickens before it is complete.
 constexpr float FogDepth = 100.0f;
-// The additive scene: the value that selects it, and how far the textures
-// slide per world unit of camera movement (1/64).
-constexpr int AdditiveSceneEffect = 4;
+// How far the additive scene's textures slide per world unit of camera
+// movement (1/64).
 constexpr float TextureSlidePerUnit = 0.015625f;
 
 void ClearWindow(const DisplaySettings& settings) {
@@ -61,8 +60,8 @@ void SetFog() {
   glFogfv(GL_FOG_COLOR, ColorGrey(0).data());
 }
 
-void SetSurfaceBlending(int effect, Vector3 camera) {
-  if (effect == AdditiveSceneEffect) {
+void SetSurfaceBlending(Effect effect, Vector3 camera) {
+  if (effect == Effect::AdditiveScene) {
     // Every surface adds its light to what lies behind it, and the textures
     // slide as the camera moves.
     glDisable(GL_CULL_FACE);
@@ -91,7 +90,7 @@ void RenderFrame(float cityFade) {
   }
 
   if (TextureBankReady() && !EntitiesReady()) {
-    DrawOverlay(0, cityFade);  // the loading screen
+    DrawOverlay(Effect::Off, cityFade);  // the loading screen
     PlatformPresent();
     return;
   }
@@ -113,7 +112,7 @@ void RenderFrame(float cityFade) {
   // the sky, and in the additive scene they add nothing.
   BeyondFog beyondFog = BeyondFog::Draw;
   if (settings.showFog)
-    beyondFog = settings.effect == AdditiveSceneEffect ? BeyondFog::Skip : BeyondFog::Silhouettes;
+    beyondFog = settings.effect == Effect::AdditiveScene ? BeyondFog::Skip : BeyondFog::Silhouettes;
   EntityDraw(beyondFog);
   if (EntitiesReady()) DrawLights();
   DrawCars();

@@ -95,11 +95,11 @@ GlowPlan GlowPlanZoom() {
   return plan;
 }
 
-GlowPlan PlanFor(int effect) {
+GlowPlan PlanFor(Effect effect) {
   switch (effect) {
-    case 1: return GlowPlanOne();
-    case 2: return GlowPlanZoom();
-    case 7: return GlowPlanWide();
+    case Effect::Glow: return GlowPlanOne();
+    case Effect::ZoomGlow: return GlowPlanZoom();
+    case Effect::WideGlow: return GlowPlanWide();
     default: return GlowPlan{};
   }
 }
@@ -200,7 +200,7 @@ void Quad(float left, float bottom, float right, float top, float s, float t) {
 }
 
 // Draws one stage into its target, in lattice texels.
-void DrawStage(const Stage& stage, const CanvasLattice& lattice, ColorRgba colour, bool clearFirst) {
+void DrawStage(const Stage& stage, const CanvasLattice& lattice, ColorRgba color, bool clearFirst) {
   const Canvas& target = canvases[stage.target];
   DrawIntoTexture(framebuffer, target.texture);
   glViewport(0, 0, lattice.width, lattice.height);
@@ -222,12 +222,12 @@ void DrawStage(const Stage& stage, const CanvasLattice& lattice, ColorRgba colou
   if (stage.source == FromCapture) {
     // The capture covers the render area; a copy is moved and enlarged on
     // the screen, y down as the overlay counts.
-    const TextureEntry& capture = *FindTextureEntry(Bloom);
+    const TextureEntry& capture = *FindTextureEntry(TextureKind::Bloom);
     glBindTexture(GL_TEXTURE_2D, capture.glName);
     // Copies are never smaller than the capture, so level 0 serves, as when
     // the direct way stretches them over the frame.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glColor3fv(colour.data());
+    glColor3fv(color.data());
     glBegin(GL_QUADS);
     for (const GlowCopy& copy : stage.copies) {
       const float left = static_cast<float>(Step * copy.x - copy.grow);
@@ -287,22 +287,22 @@ bool GlowCopy::operator==(const GlowCopy& other) const {
   return x == other.x && y == other.y && grow == other.grow;
 }
 
-std::vector<GlowCopy> DirectGlowCopies(int effect) {
+std::vector<GlowCopy> DirectGlowCopies(Effect effect) {
   std::vector<GlowCopy> copies;
-  if (effect == 2) {
+  if (effect == Effect::ZoomGlow) {
     for (int i = 0; i <= 10; ++i) copies.push_back(GlowCopy{0, 0, 10 * i});
-  } else if (effect == 1 || effect == 7) {
+  } else if (effect == Effect::Glow || effect == Effect::WideGlow) {
     // Effect 1: shifts of −15 … 15 pixels without the off-centre diagonals;
     // effect 7: −50 … 50, all of them.
-    const int reach = effect == 1 ? 3 : 10;
+    const int reach = effect == Effect::Glow ? 3 : 10;
     for (int x = -reach; x <= reach; ++x)
       for (int y = -reach; y <= reach; ++y)
-        if (effect == 7 || !((x == y || x == -y) && x != 0)) copies.push_back(GlowCopy{x, y, 0});
+        if (effect == Effect::WideGlow || !((x == y || x == -y) && x != 0)) copies.push_back(GlowCopy{x, y, 0});
   }
   return copies;
 }
 
-std::vector<GlowCopy> SummedGlowCopies(int effect) {
+std::vector<GlowCopy> SummedGlowCopies(Effect effect) {
   const GlowPlan plan = PlanFor(effect);
   std::map<int, std::vector<GlowCopy>> held;  // what each canvas holds so far
   for (const Stage& stage : plan.stages) {
@@ -317,22 +317,21 @@ std::vector<GlowCopy> SummedGlowCopies(int effect) {
   return plan.stages.empty() ? std::vector<GlowCopy>{} : held[plan.stages.back().target];
 }
 
-bool DrawSummedGlow(int effect, ColorRgba colour) {
+bool DrawSummedGlow(Effect effect, ColorRgba color) {
   canvasArea = 0;
   const GlowPlan plan = PlanFor(effect);
-  const TextureEntry* capture = FindTextureEntry(Bloom);
+  const TextureEntry* capture = FindTextureEntry(TextureKind::Bloom);
   if (plan.stages.empty() || capture == nullptr || !FramebuffersAvailable()) return false;
   if (framebuffer == 0) framebuffer = CreateFramebuffer();
   const CanvasLattice lattice = LatticeFor(plan, RenderWidth(), RenderHeight(), capture->builtSize);
   bool used[CanvasCount] = {};
   for (const Stage& stage : plan.stages) used[stage.target] = true;
   const unsigned window = CurrentFramebuffer();
-  for (int i = 0; i < CanvasCount; ++i) {
-    if (used[i] && !SizeCanvas(canvases[i], lattice)) {
-      BindFramebuffer(window);
-      return false;
-    }
-  }
+  // Sizing binds the canvases; the state pushed below is the window's.
+  bool sized = true;
+  for (int i = 0; i < CanvasCount && sized; ++i) sized = !used[i] || SizeCanvas(canvases[i], lattice);
+  BindFramebuffer(window);
+  if (!sized) return false;
 
   glPushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
   glMatrixMode(GL_PROJECTION);
@@ -341,7 +340,7 @@ bool DrawSummedGlow(int effect, ColorRgba colour) {
   glPushMatrix();
   int previousTarget = -1;
   for (const Stage& stage : plan.stages) {
-    DrawStage(stage, lattice, colour, stage.target != previousTarget);
+    DrawStage(stage, lattice, color, stage.target != previousTarget);
     previousTarget = stage.target;
   }
   BindFramebuffer(window);

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "display/display_settings.h"
 #include "foundations/vector_math.h"
 
 // One copy of the capture: moved by (x, y) steps of 5 screen pixels (y down,
@@ -23,19 +24,19 @@ struct GlowCopy {
   bool operator==(const GlowCopy& other) const;
 };
 
-// The copies that the direct way lays over the frame for the effect (1, 2 or
-// 7; none for any other).
-std::vector<GlowCopy> DirectGlowCopies(int effect);
+// The copies that the direct way lays over the frame for the effect (the
+// glow, the zoom glow or the wide glow; none for any other).
+std::vector<GlowCopy> DirectGlowCopies(Effect effect);
 // The copies that the summing passes planned for the effect add up, each as
 // often as it is added (tests: the same copies as the direct way's, once each).
-std::vector<GlowCopy> SummedGlowCopies(int effect);
+std::vector<GlowCopy> SummedGlowCopies(Effect effect);
 
-// Draws the glow of effect 1, 2 or 7, each copy tinted with colour, summed in
+// Draws the glow of effect 1, 2 or 7, each copy tinted with color, summed in
 // canvases and laid over the frame once, in the overlay's state (pixel
 // projection of the render area, additive blending, texturing on). Returns
 // false, having drawn nothing, when the GL has no framebuffer objects or no
 // canvas of the size needed; the caller lays the copies one by one then.
-bool DrawSummedGlow(int effect, ColorRgba colour);
+bool DrawSummedGlow(Effect effect, ColorRgba color);
 // Area of the canvas passes of the last summed glow, in screens (the render
 // area); the one pass over the frame is not counted here.
 float SummedGlowCanvasArea();

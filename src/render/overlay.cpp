@@ -55,7 +55,7 @@ void UpdateFps() {
   }
 }
 
-void DrawOverlay(int type, float fade) {
+void DrawOverlay(Effect effect, float fade) {
   if (!TextureBankReady()) return;
   const int w = RenderWidth();
   const int h = RenderHeight();
@@ -76,9 +76,9 @@ void DrawOverlay(int type, float fade) {
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Bloom));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Bloom));
 
-  DrawEffectQuads(type);
+  DrawEffectQuads(effect);
 
   if (fade > 0.0f) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -96,7 +96,8 @@ void DrawOverlay(int type, float fade) {
   if (TextureBankReady() && !EntitiesReady() && fade != 0.0f) {
     DrawProgressRing(w * 0.5f, h * 0.5f, static_cast<float>(w / 16), fade, EntityProgress());
     PrintText(w / 2 - 32, h / 2 + 32, 0, ColorGrey(0.5f), "%1.2f%%", EntityProgress() * 100);
-    PrintHudLine(1, "%s v%d.%d.%03d", "Lumenvale", 1, 0, 11);
+    PrintHudLine(1, "%s v%d.%d.%03d", "Lumenvale", LUMENVALE_VERSION_MAJOR,
+                 LUMENVALE_VERSION_MINOR, LUMENVALE_VERSION_PATCH);
   }
 
   glPopMatrix();

@@ -2,11 +2,13 @@
 // screen with its progress ring, the frame counter and the help text.
 #pragma once
 
+#include "display/display_settings.h"
+
 // Counts one frame; takes the shown value once a second.
 void UpdateFps();
-// The effect quads of type, the fade at fade (0 … 1) and, while the blocks are
-// being recorded, the loading screen.
-void DrawOverlay(int type, float fade);
+// The effect's quads, the fade at fade (0 … 1) and, while the blocks are
+// being recorded, the loading screen (drawn with Effect::Off).
+void DrawOverlay(Effect effect, float fade);
 void DrawProgressRing(float cx, float cy, float r, float alpha, float progress);
 // The frame counter line (HUD line 1).
 void DrawFrameCounter();

@@ -66,10 +66,10 @@ void DrawSky() {
   glTranslatef(0, HeightShift * position.y, 0);
 
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(SkyBackdrop));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::SkyBackdrop));
   glCallList(currentSky);
   glEnable(GL_BLEND);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Clouds));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Clouds));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glCallList(currentSky);
 

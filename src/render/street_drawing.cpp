@@ -60,7 +60,7 @@ void DrawLight(const Light& light, Vector3 camera, int yawIndex, float fogDistan
   float dz = lightOffsets[light.size][yawIndex][1];
   float h = light.halfSize;
   const Vector3& p = light.position;
-  glColor4fv(light.colour.data());
+  glColor4fv(light.color.data());
   glTexCoord2f(0, 0);
   glVertex3f(p.x + dx, p.y - h, p.z + dz);
   glTexCoord2f(0, 1);
@@ -120,7 +120,7 @@ void DrawLights() {
   glEnable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(LightSprite));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::LightSprite));
   glBegin(GL_QUADS);
   for (const Light* light = FirstLight(); light; light = light->next)
     DrawLight(*light, camera, yawIndex, fogDistance, now);
@@ -134,7 +134,7 @@ void DrawCars() {
   glEnable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_ONE, GL_ONE);
-  glBindTexture(GL_TEXTURE_2D, TextureLookup(Headlights));
+  glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Headlights));
   glBegin(GL_QUADS);
   for (const Car* car = FirstCar(); car; car = car->next) DrawCar(*car);
   glEnd();

@@ -8,7 +8,7 @@ namespace {
 
 const char* const SettingsSection = "Settings";
 // What a first run starts with: the first glow effect and fog.
-const int FirstRunEffect = 1;
+const Effect FirstRunEffect = Effect::Glow;
 const bool FirstRunShowFog = true;
 
 bool HasFirstRunMarker() { return ReadSettingInt("SetDefaults") != 0; }
@@ -19,7 +19,7 @@ DisplaySettings ReadDisplaySettings() {
   stored.wireframe = ReadSettingInt("Wireframe") != 0;
   stored.showFps = ReadSettingInt("ShowFPS") != 0;
   stored.showFog = ReadSettingInt("ShowFog") != 0;
-  stored.effect = ReadSettingInt("Effect");
+  stored.effect = static_cast<Effect>(ReadSettingInt("Effect"));
   stored.flat = ReadSettingInt("Flat") != 0;
   return stored;
 }
@@ -45,7 +45,7 @@ bool WriteSettingInt(const char* key, int value) {
 void LoadDisplaySettings() {
   if (!HasFirstRunMarker()) {
     WriteSettingInt("SetDefaults", 1);
-    WriteSettingInt("Effect", FirstRunEffect);
+    WriteSettingInt("Effect", static_cast<int>(FirstRunEffect));
     WriteSettingInt("ShowFog", FirstRunShowFog ? 1 : 0);
   }
   SetDisplaySettings(ReadDisplaySettings());
@@ -64,7 +64,7 @@ bool StoreDisplaySettings(const DisplaySettings& stored) {
   // Every write is tried, so one failure leaves as little unsaved as possible.
   // The marker keeps the next start from putting the first-run defaults over
   // these values.
-  bool written = WriteSettingInt("Effect", stored.effect);
+  bool written = WriteSettingInt("Effect", static_cast<int>(stored.effect));
   written &= WriteSettingInt("ShowFog", stored.showFog ? 1 : 0);
   written &= WriteSettingInt("Flat", stored.flat ? 1 : 0);
   written &= WriteSettingInt("Letterbox", stored.letterbox ? 1 : 0);
@@ -84,7 +84,8 @@ void StepEffect() {
   // The remainder keeps the dividend's sign (a stored value may be negative);
   // widened so that a stored INT_MAX cannot overflow.
   DisplaySettings look = CurrentDisplaySettings();
-  look.effect = static_cast<int>((static_cast<long long>(look.effect) + 1) % 5);
+  int next = static_cast<int>((static_cast<long long>(look.effect) + 1) % 5);
+  look.effect = static_cast<Effect>(next);
   SetDisplaySettings(look);
-  WriteSettingInt("Effect", look.effect);
+  WriteSettingInt("Effect", next);
 }

@@ -17,10 +17,10 @@ ColorRgba horizonColor;
 
 // The widest layer of a cloud, the one nearest the horizon, catches a tenth
 // of the horizon colour; the others are black.
-ColorRgba CloudLayerColour(float layer, ColorRgba horizon) {
-  ColorRgba colour = layer < 0.4f ? horizon * 0.1f : ColorGrey(0);
-  colour.alpha = 1;
-  return colour;
+ColorRgba CloudLayerColor(float layer, ColorRgba horizon) {
+  ColorRgba color = layer < 0.4f ? horizon * 0.1f : ColorGrey(0);
+  color.alpha = 1;
+  return color;
 }
 
 void TexturedVertex(float s, float t, int x, int y) {
@@ -78,7 +78,7 @@ void PaintClouds(const TextureEntry& entry) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, TextureLookup(SoftCircle));
+    glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::SoftCircle));
     glDepthMask(GL_FALSE);
     glBegin(GL_QUADS);
     float halfWidth = static_cast<float>(width) * 0.5f;
@@ -87,7 +87,7 @@ void PaintClouds(const TextureEntry& entry) {
     // edge continue on the other side, so the texture tiles across.
     for (int offset : copies) {
       for (float layer : layers) {
-        glColor4fv(CloudLayerColour(layer, horizon).data());
+        glColor4fv(CloudLayerColor(layer, horizon).data());
         int inset = static_cast<int>(halfWidth * (1.0f - layer));
         int layerHalfWidth = static_cast<int>(static_cast<float>(inset) + halfWidth);
         int top = y + static_cast<int>(-0.99f * static_cast<float>(cloudHeight) * layer);

@@ -17,12 +17,12 @@ struct Point {
 // A triangle fan from the centre out to a rim of whole-texel points taken
 // every angleStep degrees; the rim circle may sit off the fan centre, which
 // makes the glow lopsided.
-void DiscFan(Point centre, Point rimCentre, float radius, int angleStep, ColorRgba centreColour,
-             ColorRgba rimColour) {
+void DiscFan(Point centre, Point rimCentre, float radius, int angleStep, ColorRgba centreColor,
+             ColorRgba rimColor) {
   glBegin(GL_TRIANGLE_FAN);
-  glColor4fv(centreColour.data());
+  glColor4fv(centreColor.data());
   glVertex2i(centre.x, centre.y);
-  glColor4fv(rimColour.data());
+  glColor4fv(rimColor.data());
   for (int degrees = 0; degrees <= 360; degrees += angleStep) {
     float angle = static_cast<float>(degrees) * DegreesToRadians;
     glVertex2i(rimCentre.x + static_cast<int>(radius * std::sin(angle)),
@@ -54,8 +54,8 @@ constexpr int LampWidth = 32;
 
 }  // namespace
 
-void FillRect(int x1, int y1, int x2, int y2, ColorRgba colour) {
-  glColor3fv(colour.data());
+void FillRect(int x1, int y1, int x2, int y2, ColorRgba color) {
+  glColor3fv(color.data());
   glBegin(GL_QUADS);
   glVertex2i(x1, y1);
   glVertex2i(x2, y1);

@@ -5,7 +5,7 @@
 #include "foundations/vector_math.h"
 #include "textures/texture_bank.h"
 
-void FillRect(int x1, int y1, int x2, int y2, ColorRgba colour);
+void FillRect(int x1, int y1, int x2, int y2, ColorRgba color);
 void GradientRect(int x1, int y1, int x2, int y2, ColorRgba centre, ColorRgba edge);
 
 void PaintLightSprite(const TextureEntry& entry);

@@ -14,7 +14,7 @@
 namespace {
 
 struct KindSpec {
-  int kind;
+  TextureKind kind;
   int size;
   bool mipmapped;
   bool clamped;
@@ -25,15 +25,24 @@ struct KindSpec {
 // build) order is the reverse: Bloom first, then the windows, and SoftCircle
 // before the Clouds painter that draws with it.
 const KindSpec CreationOrder[] = {
-    {SkyBackdrop, 512, true, false, false},   {Clouds, 256, true, false, true},
-    {Lattice, 128, true, true, true},         {LightSprite, 128, false, false, true},
-    {SoftCircle, 128, false, false, true},    {Headlights, 128, false, false, true},
-    {LightStrips, 256, true, false, false},   {Signs, 512, true, false, true},
-    {WindowsPlain, 512, true, false, false},  {WindowsNarrow, 512, true, false, false},
-    {WindowsPaired, 512, true, false, false}, {WindowsShaded, 512, true, false, false},
-    {WindowsPaned, 512, true, false, false},  {WindowsShort, 512, true, false, false},
-    {WindowsCross, 512, true, false, false},  {WindowsSlit, 512, true, false, false},
-    {WindowsLow, 512, true, false, false},    {Bloom, 512, true, false, false},
+    {TextureKind::SkyBackdrop, 512, true, false, false},
+    {TextureKind::Clouds, 256, true, false, true},
+    {TextureKind::Lattice, 128, true, true, true},
+    {TextureKind::LightSprite, 128, false, false, true},
+    {TextureKind::SoftCircle, 128, false, false, true},
+    {TextureKind::Headlights, 128, false, false, true},
+    {TextureKind::LightStrips, 256, true, false, false},
+    {TextureKind::Signs, 512, true, false, true},
+    {TextureKind::WindowsPlain, 512, true, false, false},
+    {TextureKind::WindowsNarrow, 512, true, false, false},
+    {TextureKind::WindowsPaired, 512, true, false, false},
+    {TextureKind::WindowsShaded, 512, true, false, false},
+    {TextureKind::WindowsPaned, 512, true, false, false},
+    {TextureKind::WindowsShort, 512, true, false, false},
+    {TextureKind::WindowsCross, 512, true, false, false},
+    {TextureKind::WindowsSlit, 512, true, false, false},
+    {TextureKind::WindowsLow, 512, true, false, false},
+    {TextureKind::Bloom, 512, true, false, false},
 };
 constexpr int EntryCount = sizeof CreationOrder / sizeof CreationOrder[0];
 
@@ -41,7 +50,8 @@ TextureEntry entries[EntryCount];
 TextureEntry* bank = nullptr;
 bool ready = false;
 
-constexpr int WindowKindCount = WindowsLow - WindowsPlain + 1;
+constexpr int FirstWindowKind = static_cast<int>(TextureKind::WindowsPlain);
+constexpr int WindowKindCount = static_cast<int>(TextureKind::WindowsLow) - FirstWindowKind + 1;
 
 void SetSizes(TextureEntry& entry, int size) {
   entry.builtSize = size;
@@ -51,15 +61,15 @@ void SetSizes(TextureEntry& entry, int size) {
 
 void Paint(const TextureEntry& entry) {
   switch (entry.kind) {
-    case LightSprite: PaintLightSprite(entry); break;
-    case SoftCircle: PaintSoftCircle(entry); break;
-    case SkyBackdrop: PaintSkyBackdrop(entry); break;
-    case Clouds: PaintClouds(entry); break;
-    case Signs: PaintSigns(entry); break;
-    case LightStrips: PaintLightStrips(entry); break;
-    case Headlights: PaintHeadlights(entry); break;
-    case Lattice: PaintLattice(entry); break;
-    case Bloom: break;  // a capture, not a painting: the first image stays black
+    case TextureKind::LightSprite: PaintLightSprite(entry); break;
+    case TextureKind::SoftCircle: PaintSoftCircle(entry); break;
+    case TextureKind::SkyBackdrop: PaintSkyBackdrop(entry); break;
+    case TextureKind::Clouds: PaintClouds(entry); break;
+    case TextureKind::Signs: PaintSigns(entry); break;
+    case TextureKind::LightStrips: PaintLightStrips(entry); break;
+    case TextureKind::Headlights: PaintHeadlights(entry); break;
+    case TextureKind::Lattice: PaintLattice(entry); break;
+    case TextureKind::Bloom: break;  // a capture, not a painting: the first image stays black
     default: WindowGrid(entry); break;
   }
 }
@@ -139,13 +149,13 @@ int FittedTextureSize(const TextureEntry& entry) {
 
 TextureEntry* FirstTextureEntry() { return bank; }
 
-TextureEntry* FindTextureEntry(int kind) {
+TextureEntry* FindTextureEntry(TextureKind kind) {
   for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next)
     if (entry->kind == kind) return entry;
   return nullptr;
 }
 
-unsigned TextureLookup(int kind) {
+unsigned TextureLookup(TextureKind kind) {
   const TextureEntry* entry = FindTextureEntry(kind);
   return entry != nullptr ? entry->glName : 0;
 }
@@ -153,7 +163,8 @@ unsigned TextureLookup(int kind) {
 unsigned WindowTexture(int seed) {
   // The magnitude taken as unsigned, so INT_MIN has one too.
   uint32_t magnitude = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
-  return TextureLookup(WindowsPlain + static_cast<int>(magnitude % WindowKindCount));
+  return TextureLookup(
+      static_cast<TextureKind>(FirstWindowKind + static_cast<int>(magnitude % WindowKindCount)));
 }
 
 void ResetTextureBank() {

@@ -3,7 +3,7 @@
 // Bloom, is no painting: the frame refreshes it with a capture of the scene.
 #pragma once
 
-enum TextureKind {
+enum class TextureKind {
   LightSprite = 1,
   SoftCircle = 2,
   SkyBackdrop = 3,
@@ -25,7 +25,7 @@ enum TextureKind {
 };
 
 struct TextureEntry {
-  int kind = 0;
+  TextureKind kind = TextureKind::LightSprite;
   unsigned glName = 0;
   int requestedSize = 0;
   int builtSize = 0;
@@ -40,7 +40,7 @@ struct TextureEntry {
 
 void CreateTextureBank();
 // GL texture name of the kind; 0 when the bank holds no such kind.
-unsigned TextureLookup(int kind);
+unsigned TextureLookup(TextureKind kind);
 // The window texture of kind 10 + (|seed| mod 9).
 unsigned WindowTexture(int seed);
 void ResetTextureBank();
@@ -53,4 +53,4 @@ int FittedTextureSize(const TextureEntry& entry);
 
 // The bank's entries in bank order (build order); nullptr before creation.
 TextureEntry* FirstTextureEntry();
-TextureEntry* FindTextureEntry(int kind);
+TextureEntry* FindTextureEntry(TextureKind kind);

@@ -10,7 +10,7 @@ constexpr int RowsPerBand = 8;  // runs change their odds every band of rows
 
 // Colour of the window of the next cell: lit ones light grey with a faint
 // tint, dark ones nearly black.
-ColorRgba WindowColour(bool lit) {
+ColorRgba WindowColor(bool lit) {
   if (lit) {
     int blue = static_cast<int>(RandomBelow(10));
     int green = static_cast<int>(RandomBelow(10));
@@ -32,8 +32,8 @@ void Line(int x1, int y1, int x2, int y2) {
 }
 
 // Soft coloured dots on every interior texel of a bright window.
-void Speckle(int x1, int y1, int x2, int y2, ColorRgba colour) {
-  float brightness = (colour.red + colour.green + colour.blue) * 0.33333334f;
+void Speckle(int x1, int y1, int x2, int y2, ColorRgba color) {
+  float brightness = (color.red + color.green + color.blue) * 0.33333334f;
   if (!(brightness > 0.5f)) return;
   uint32_t maxAlpha = static_cast<uint32_t>(brightness * 255.0f);
   glBegin(GL_POINTS);
@@ -96,57 +96,47 @@ void WindowGrid(const TextureEntry& entry) {
         run = static_cast<int>(RandomBelow(static_cast<uint32_t>(maxRun)));
         lit = RandomBelow(static_cast<uint32_t>(litOdds)) == 0;
       }
-      WindowCell(j * c, i * c, c, entry.kind, WindowColour(lit));
+      WindowCell(j * c, i * c, c, entry.kind, WindowColor(lit));
       --run;
     }
   }
 }
 
-void WindowCell(int x, int y, int c, int kind, ColorRgba colour) {
+void WindowCell(int x, int y, int c, TextureKind kind, ColorRgba color) {
   int t = c / 3;
   int h = c / 2;
   switch (kind) {
-    case WindowsPlain:
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, colour);
+    case TextureKind::WindowsPlain: WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color); break;
+    case TextureKind::WindowsNarrow: WindowRect(x + t, y + 1, x + c - t, y + c - 1, color); break;
+    case TextureKind::WindowsPaired:
+      WindowRect(x + 1, y + 1, x + h - 1, y + c - t, color);
+      WindowRect(x + h + 1, y + 1, x + c - 1, y + c - t, color);
       break;
-    case WindowsNarrow:
-      WindowRect(x + t, y + 1, x + c - t, y + c - 1, colour);
-      break;
-    case WindowsPaired:
-      WindowRect(x + 1, y + 1, x + h - 1, y + c - t, colour);
-      WindowRect(x + h + 1, y + 1, x + c - 1, y + c - t, colour);
-      break;
-    case WindowsShaded: {
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, colour);
+    case TextureKind::WindowsShaded: {
+      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color);
       int shade = static_cast<int>(RandomBelow(static_cast<uint32_t>(c - 2)));
-      WindowRect(x + 1, y + 1, x + c - 1, y + 1 + shade, colour * 0.3f);
+      WindowRect(x + 1, y + 1, x + c - 1, y + 1 + shade, color * 0.3f);
       break;
     }
-    case WindowsPaned:
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, colour);
-      WindowRect(x + t, y + 1, x + t, y + c - 1, colour * 0.7f);
-      WindowRect(x + c - 1 - t, y + 1, x + c - 1 - t, y + c - 1, colour * 0.3f);
+    case TextureKind::WindowsPaned:
+      WindowRect(x + 1, y + 1, x + c - 1, y + c - 1, color);
+      WindowRect(x + t, y + 1, x + t, y + c - 1, color * 0.7f);
+      WindowRect(x + c - 1 - t, y + 1, x + c - 1 - t, y + c - 1, color * 0.3f);
       break;
-    case WindowsShort:
-      WindowRect(x + 1, y + 1, x + c - 1, y + c - t, colour);
+    case TextureKind::WindowsShort: WindowRect(x + 1, y + 1, x + c - 1, y + c - t, color); break;
+    case TextureKind::WindowsCross:
+      WindowRect(x + 2, y + 1, x + c - 1, y + c - 1, color);
+      WindowRect(x + 2, y + h, x + c - 1, y + h, color * 0.2f);
+      WindowRect(x + h, y + 1, x + h, y + c - 1, color * 0.2f);
       break;
-    case WindowsCross:
-      WindowRect(x + 2, y + 1, x + c - 1, y + c - 1, colour);
-      WindowRect(x + 2, y + h, x + c - 1, y + h, colour * 0.2f);
-      WindowRect(x + h, y + 1, x + h, y + c - 1, colour * 0.2f);
-      break;
-    case WindowsSlit:
-      WindowRect(x + h - 1, y + 1, x + h + 1, y + c - t, colour);
-      break;
-    case WindowsLow:
-      WindowRect(x + 1, y + t, x + c - 1, y + c - t - 1, colour);
-      break;
+    case TextureKind::WindowsSlit: WindowRect(x + h - 1, y + 1, x + h + 1, y + c - t, color); break;
+    case TextureKind::WindowsLow: WindowRect(x + 1, y + t, x + c - 1, y + c - t - 1, color); break;
     default:
       break;
   }
 }
 
-void WindowRect(int x1, int y1, int x2, int y2, ColorRgba colour) {
+void WindowRect(int x1, int y1, int x2, int y2, ColorRgba color) {
   glDisable(GL_CULL_FACE);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_BLEND);
@@ -154,7 +144,7 @@ void WindowRect(int x1, int y1, int x2, int y2, ColorRgba colour) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   // Alpha 1 stated explicitly: Mesa's glColor3f can keep a stale alpha after
   // per-vertex glColor4f calls such as the streaks'.
-  glColor4f(colour.red, colour.green, colour.blue, 1.0f);
+  glColor4f(color.red, color.green, color.blue, 1.0f);
 
   // Degenerate rectangles are lines: a vertical one still makes the streak
   // set-up draws below, a horizontal one draws nothing else.
@@ -171,6 +161,6 @@ void WindowRect(int x1, int y1, int x2, int y2, ColorRgba colour) {
   glVertex2i(x1, y2);
   glEnd();
 
-  Speckle(x1, y1, x2, y2, colour);
+  Speckle(x1, y1, x2, y2, color);
   Streaks(x1, y1, x2, y2);
 }

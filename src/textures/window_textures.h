@@ -6,5 +6,5 @@
 #include "textures/texture_bank.h"
 
 void WindowGrid(const TextureEntry& entry);
-void WindowCell(int x, int y, int c, int kind, ColorRgba colour);
-void WindowRect(int x1, int y1, int x2, int y2, ColorRgba colour);
+void WindowCell(int x, int y, int c, TextureKind kind, ColorRgba color);
+void WindowRect(int x1, int y1, int x2, int y2, ColorRgba color);

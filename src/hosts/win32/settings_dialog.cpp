@@ -12,15 +12,19 @@
 namespace {
 
 struct NamedEffect {
-  int value;
+  Effect value;
   const char* name;
 };
 
 // 5 (none again) and 6 (a texture preview) are left out; a file that holds
 // them keeps them unless another effect is picked.
 const NamedEffect NamedEffects[] = {
-    {0, "None"},         {1, "Glow"},           {2, "Zoom glow"},
-    {3, "Colour cycle"}, {4, "Additive scene"}, {7, "Wide glow"},
+    {Effect::Off, "None"},
+    {Effect::Glow, "Glow"},
+    {Effect::ZoomGlow, "Zoom glow"},
+    {Effect::ColorCycle, "Colour cycle"},
+    {Effect::AdditiveScene, "Additive scene"},
+    {Effect::WideGlow, "Wide glow"},
 };
 
 struct CheckBox {
@@ -37,9 +41,10 @@ const CheckBox CheckBoxes[] = {
     {IDC_FRAME_COUNTER, &DisplaySettings::showFps, false},
 };
 
-LRESULT AddEffect(HWND list, int value, const char* name) {
+LRESULT AddEffect(HWND list, Effect value, const char* name) {
   LRESULT index = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(value));
+  SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index),
+               static_cast<LPARAM>(static_cast<int>(value)));
   return index;
 }
 
@@ -52,7 +57,7 @@ void ShowLook(HWND dialog, const DisplaySettings& look) {
   }
   if (selected == CB_ERR) {
     char name[48];
-    std::snprintf(name, sizeof name, "Other (%d, as stored)", look.effect);
+    std::snprintf(name, sizeof name, "Other (%d, as stored)", static_cast<int>(look.effect));
     selected = AddEffect(list, look.effect, name);
   }
   SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
@@ -66,7 +71,8 @@ DisplaySettings ChosenLook(HWND dialog) {
   DisplaySettings look;
   HWND list = GetDlgItem(dialog, IDC_EFFECT);
   LRESULT selected = SendMessageA(list, CB_GETCURSEL, 0, 0);
-  look.effect = static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
+  look.effect = static_cast<Effect>(
+      static_cast<int>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0)));
   for (const CheckBox& box : CheckBoxes) {
     bool checked = IsDlgButtonChecked(dialog, box.control) == BST_CHECKED;
     look.*box.setting = checked != box.checkedWhenOff;

@@ -134,7 +134,7 @@ const char* HostUsageText() {
 }
 
 DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings stored) {
-  if (options.effect) stored.effect = *options.effect;
+  if (options.effect) stored.effect = static_cast<Effect>(*options.effect);
   if (options.fog) stored.showFog = *options.fog;
   if (options.letterbox) stored.letterbox = *options.letterbox;
   if (options.wireframe) stored.wireframe = *options.wireframe;
