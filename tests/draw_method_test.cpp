@@ -44,13 +44,16 @@ DisplaySettings LookOf(int effect, bool fog) {
 
 // The frame of one tick from the pose: the capture first when the effect
 // refreshes Bloom (from the camera of a frame drawn just before, as in the
-// tick loop), then the frame.
+// tick loop; that frame needs no effect), then the frame.
 Image FrameFrom(DrawMethod method, const DisplaySettings& look, const Pose& pose) {
   SetDrawMethod(method);
-  SetDisplaySettings(look);
+  DisplaySettings plain = look;
+  plain.effect = Effect::Off;
+  SetDisplaySettings(plain);
   SetCameraPose(pose.position, pose.angles);
   UpdateVisibility();
   RenderFrame(CityFade());
+  SetDisplaySettings(look);
   RefreshBloom();
   RenderFrame(CityFade());
   Image image = ReadScreen(0, 0, GetWindowWidth(), GetWindowHeight());

@@ -15,6 +15,12 @@ namespace {
 constexpr int Step = 5;  // screen pixels between neighbouring shifted copies
 constexpr int FromCapture = -1;
 constexpr int CanvasCount = 4;
+// Canvas cells per texel of the capture at least, across and up. The direct
+// way rounds each copy where a pixel samples the capture, between two of its
+// texels; a canvas interpolates sums rounded at its own cells. Two cells per
+// texel keep that within a level or two; with one, up to 2 % of the pixels
+// stray further.
+constexpr int CellsPerCaptureTexel = 2;
 
 // One pass: copies of a source (the capture, or a canvas holding a sum of
 // copies) added into a target canvas. A pass clears its target first unless
@@ -28,12 +34,9 @@ struct Stage {
 struct GlowPlan {
   std::vector<Stage> stages;  // the last stage's target is laid over the frame
   int margin = 0;             // pixels around the render area that the canvases keep
-  // A texel per pixel, instead of two columns per texel of the capture. The
-  // direct way rounds each copy where the pixel samples the capture, between
-  // two of its texels; a canvas interpolates sums rounded at its own columns.
-  // For copies of several levels each that keeps within a level or two; the
-  // wide glow's copies are faint (0 to 3 levels each) and 441 of them add up
-  // to a pattern of the pixels' own sampling, which only pixels reproduce.
+  // A cell per pixel, instead of two cells per texel of the capture: the wide
+  // glow's copies are faint (0 to 3 levels each) and 441 of them add up to a
+  // pattern of the pixels' own rounding, which only pixels reproduce.
   bool pixelLattice = false;
 };
 
@@ -105,27 +108,35 @@ GlowPlan PlanFor(Effect effect) {
 }
 
 // The canvases' lattice over the render area (y up from its bottom, in screen
-// pixels): columns pitchX wide and rows one pixel high, so that a step of the
-// copies moves by stepX whole columns and Step whole rows.
+// pixels): cells pitchX wide and pitchY high, so that a step of the copies
+// moves by stepX whole columns and stepY whole rows.
 struct CanvasLattice {
-  int stepX = Step;
-  float pitchX = 1;
-  int margin = 0;                  // whole pixels; also whole columns when pitchX is 1
+  int stepX = Step, stepY = Step;
+  float pitchX = 1, pitchY = 1;
   float originX = 0, originY = 0;  // the lower-left corner of texel (0, 0)
   int width = 0, height = 0;       // texels the canvases use
 };
 
+// Cells per step of the copies along an axis of the given pixels: one per
+// pixel on the pixel lattice, else the fewest that give CellsPerCaptureTexel
+// cells to a texel of the capture stretched over those pixels.
+int CellsPerStep(const GlowPlan& plan, int pixels, int captureSize) {
+  if (plan.pixelLattice) return Step;
+  return std::min(Step, (CellsPerCaptureTexel * Step * captureSize + pixels - 1) / pixels);
+}
+
 CanvasLattice LatticeFor(const GlowPlan& plan, int renderWidth, int renderHeight, int captureSize) {
   CanvasLattice lattice;
-  // At most half a capture texel: two columns or more per texel.
-  if (!plan.pixelLattice)
-    lattice.stepX = std::min(Step, (2 * Step * captureSize + renderWidth - 1) / renderWidth);
+  lattice.stepX = CellsPerStep(plan, renderWidth, captureSize);
+  lattice.stepY = CellsPerStep(plan, renderHeight, captureSize);
   lattice.pitchX = static_cast<float>(Step) / static_cast<float>(lattice.stepX);
+  lattice.pitchY = static_cast<float>(Step) / static_cast<float>(lattice.stepY);
   const int marginColumns = (plan.margin * lattice.stepX + Step - 1) / Step;
+  const int marginRows = (plan.margin * lattice.stepY + Step - 1) / Step;
   lattice.originX = -static_cast<float>(marginColumns) * lattice.pitchX;
-  lattice.originY = -static_cast<float>(plan.margin);
+  lattice.originY = -static_cast<float>(marginRows) * lattice.pitchY;
   lattice.width = 2 * marginColumns + (renderWidth * lattice.stepX + Step - 1) / Step;
-  lattice.height = renderHeight + 2 * plan.margin;
+  lattice.height = 2 * marginRows + (renderHeight * lattice.stepY + Step - 1) / Step;
   return lattice;
 }
 
@@ -235,7 +246,7 @@ void DrawStage(const Stage& stage, const CanvasLattice& lattice, ColorRgba color
       const float bottom = static_cast<float>(-Step * copy.y - copy.grow);
       const float top = static_cast<float>(renderHeight - Step * copy.y + copy.grow);
       const float l = (left - lattice.originX) / lattice.pitchX, r = (right - lattice.originX) / lattice.pitchX;
-      const float b = bottom - lattice.originY, t = top - lattice.originY;
+      const float b = (bottom - lattice.originY) / lattice.pitchY, t = (top - lattice.originY) / lattice.pitchY;
       Quad(l, b, r, t, 1, 1);
       texels += CoveredTexels(lattice, l, b, r, t);
     }
@@ -251,7 +262,7 @@ void DrawStage(const Stage& stage, const CanvasLattice& lattice, ColorRgba color
     const float t = static_cast<float>(lattice.height) / static_cast<float>(source.height);
     glBegin(GL_QUADS);
     for (const GlowCopy& copy : stage.copies) {
-      const float dx = static_cast<float>(copy.x * lattice.stepX), dy = static_cast<float>(-copy.y * Step);
+      const float dx = static_cast<float>(copy.x * lattice.stepX), dy = static_cast<float>(-copy.y * lattice.stepY);
       const float r = dx + static_cast<float>(lattice.width), t2 = dy + static_cast<float>(lattice.height);
       Quad(dx, dy, r, t2, s, t);
       texels += CoveredTexels(lattice, dx, dy, r, t2);
@@ -270,7 +281,7 @@ void LayOver(const Canvas& canvas, const CanvasLattice& lattice) {
   glColor4f(1, 1, 1, 1);
   const float height = static_cast<float>(RenderHeight());
   const float right = lattice.originX + lattice.pitchX * static_cast<float>(lattice.width);
-  const float top = lattice.originY + static_cast<float>(lattice.height);
+  const float top = lattice.originY + lattice.pitchY * static_cast<float>(lattice.height);
   glBegin(GL_QUADS);
   Quad(lattice.originX, height - lattice.originY, right, height - top,
        static_cast<float>(lattice.width) / static_cast<float>(canvas.width),
