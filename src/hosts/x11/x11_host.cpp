@@ -116,37 +116,25 @@ void StartGl(XVisualInfo* visual) {
   if (!glXMakeCurrent(display, window, context)) ExitWithoutGl("cannot use an OpenGL context");
 }
 
-bool WindowManagerSupports(Atom feature) {
-  Window root = DefaultRootWindow(display);
+// Whether the atom-list property of a window holds the atom.
+bool AtomListHas(Window owner, const char* property, Atom wanted) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
   bool found = false;
-  if (XGetWindowProperty(display, root, AtomNamed("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
-                         &type, &format, &count, &remaining, &data) == Success &&
+  if (XGetWindowProperty(display, owner, AtomNamed(property), 0, 4096, False, XA_ATOM, &type,
+                         &format, &count, &remaining, &data) == Success &&
       data != nullptr) {
     const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == feature;
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
   }
   if (data != nullptr) XFree(data);
   return found;
 }
 
-bool WindowStateHas(Atom state) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, window, AtomNamed("_NET_WM_STATE"), 0, 64, False, XA_ATOM,
-                         &type, &format, &count, &remaining, &data) == Success &&
-      data != nullptr) {
-    const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == state;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
+bool WindowManagerSupports(Atom feature) {
+  return AtomListHas(DefaultRootWindow(display), "_NET_SUPPORTED", feature);
 }
 
 PlatformRect ScreenRect() {
@@ -296,7 +284,7 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
       return true;
     case PropertyNotify:  // the window manager may leave full screen by itself
       if (event.xproperty.atom == AtomNamed("_NET_WM_STATE"))
-        fullScreen = WindowStateHas(AtomNamed("_NET_WM_STATE_FULLSCREEN"));
+        fullScreen = AtomListHas(window, "_NET_WM_STATE", AtomNamed("_NET_WM_STATE_FULLSCREEN"));
       return true;
     case KeyPress: {
       if (!ownWindow) return true;
@@ -338,13 +326,13 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
 bool SettleXError() {
   static bool reported = false;
   int code = pendingXError;
-  pendingXError = 0;
   if (!ownWindow) {
     XWindowAttributes attributes;
     bool gone = !XGetWindowAttributes(display, window, &attributes);
-    pendingXError = 0;
+    pendingXError = 0;  // also the error of asking about a window that is gone
     if (gone) return false;
   }
+  pendingXError = 0;
   if (!reported) {
     reported = true;
     std::fprintf(stderr, "lumenvale: X error %d ignored\n", code);
