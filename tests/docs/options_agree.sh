@@ -64,7 +64,7 @@ for option in effect fog letterbox wireframe textures fps delay; do
   truth=$(help_default "$option")
   [ -n "$truth" ] || fail "--help gives no default for --$option"
   for where in manual readme xml; do
-    said=$("${where}_default" "$option")
+    said=$("${where}_default" "$option" || true)
     [ "$said" = "$truth" ] || fail "$where: default of --$option is '$said', --help says '$truth'"
   done
   printf '%s=%s ' "$option" "$truth"
