@@ -29,7 +29,9 @@ window=$(timeout 60 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
 # The city is up once the window shows lit windows (slow under the sanitizers).
 lit() {
   is_running $saver_pid || fail "lumenvale ended: $(cat "$work/saver.log")"
-  read -r _ bright < <(window_pixels "$window" | bright_counts)
+  # (Until the window is mapped, xwd cannot read it.)
+  xwd -silent -id "$window" >"$shot" 2>/dev/null || return 1
+  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
   [ "$bright" -gt 50 ]
 }
 poll_interval=1

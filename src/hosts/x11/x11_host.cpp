@@ -516,8 +516,9 @@ int main(int argc, char** argv) {
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, &timeout, nullptr);
   }
-  glXMakeCurrent(display, None, nullptr);
-  glXDestroyContext(display, context);
-  XCloseDisplay(display);
+  // The context and the connection go with the process, as everything else
+  // does. Closing them here would unload the GL driver before the leak check
+  // at exit, which could then no longer tell the driver's own allocations
+  // from ours.
   return 0;
 }
