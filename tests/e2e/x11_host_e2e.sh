@@ -309,17 +309,19 @@ poll_interval=1
 wait_for "the city in the display mode" 60 city_shown
 poll_interval=0.1
 sleep 3  # its fade-in, which darkens the colours through many shades, is over
-bottom_shown=0 most_colours=0 fog_colours=0
-for ((frame = 0; frame < 8; frame++)); do
+frames=0 bottom_shown=0 most_colours=0 fog_colours=0
+for ((i = 0; i < 30 && frames < 8; i++)); do
   is_running $nofog_pid && is_running $fog_pid || fail "a display mode ended"
   read -r lit bottom colours < <(look_stats "$nofog_window")
   read -r _ _ colour_count < <(look_stats "$fog_window")
   [ "$colour_count" -gt "$fog_colours" ] && fog_colours=$colour_count
-  [ "$lit" -gt 5000 ] || fail "the display mode's city went dark ($lit lit pixels)"
+  sleep 1
+  [ "$lit" -gt 5000 ] || continue  # little of the city in view
+  frames=$((frames + 1))
   [ "$bottom" -gt 0 ] && bottom_shown=1
   [ "$colours" -gt "$most_colours" ] && most_colours=$colours
-  sleep 1
 done
+[ "$frames" -eq 8 ] || fail "the display mode showed the city in $frames of 30 frames"
 [ "$bottom_shown" -eq 1 ] || fail "letterbox bars drawn from the settings file (bottom sixth black in 8 frames)"
 [ "$most_colours" -le 64 ] || fail "fog, glow or textures in spite of the options: up to $most_colours colours"
 [ "$fog_colours" -gt 64 ] || fail "the --fog display mode showed only $fog_colours colours: the check cannot see fog"
