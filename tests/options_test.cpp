@@ -299,7 +299,8 @@ TEST(ResolveDrawTarget, XScreenSaverWindowIsUsedWithRootOrWhenNoPlaceIsGiven) {
       {{"--window-id", "0x500001", "--root"}, "0x400007", true, DrawTarget::Root, 0x400007},
       // A variable that names no window: an error, never the desktop's root.
       {{"--root"}, "garbage", false, DrawTarget::Root, 0},
-      {{}, "", false, DrawTarget::Root, 0},
+      {{}, "", true, DrawTarget::OwnWindow, 0},  // empty: as if unset
+      {{"--root"}, "", true, DrawTarget::Root, 0},
       {{"--root"}, "0", false, DrawTarget::Root, 0},
       {{"--root"}, "077x", false, DrawTarget::Root, 0},
       {{"--root"}, "0x200000000", false, DrawTarget::Root, 0},

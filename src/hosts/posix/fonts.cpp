@@ -92,7 +92,7 @@ void WarnNoFont(const char* faceName) {
   warned = true;
   std::fprintf(stderr,
                "lumenvale: warning: no font found for \"%s\" (install fonts-liberation2 or "
-               "fonts-dejavu-core); text is not shown\n",
+               "fonts-dejavu-core); text in that face is not shown\n",
                faceName);
 }
 

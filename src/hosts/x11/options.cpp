@@ -209,6 +209,7 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
 }
 
 bool ResolveDrawTarget(HostOptions& options, const char* screensaverWindow, std::string& error) {
+  if (screensaverWindow != nullptr && *screensaverWindow == '\0') screensaverWindow = nullptr;
   bool fromVariable = options.target == DrawTarget::Root ||
                       (!options.targetGiven && screensaverWindow != nullptr);
   if (!fromVariable) return true;

@@ -66,9 +66,9 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]);
 bool ParseWindowId(const char* text, unsigned long& id);
 
 // Settles where to draw from the options and the XSCREENSAVER_WINDOW variable
-// (nullptr when unset), which the daemon and lockers set for their display
-// modes: with --root, or with no place given at all, a window named there is
-// drawn into. False with a message when the variable names no window.
+// (nullptr or empty when unset), which the daemon and lockers set for their
+// display modes: with --root, or with no place given at all, a window named
+// there is drawn into. False with a message when the variable names no window.
 bool ResolveDrawTarget(HostOptions& options, const char* screensaverWindow, std::string& error);
 
 // True when drawing into a window given to us: a display mode.

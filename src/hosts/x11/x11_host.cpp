@@ -437,17 +437,17 @@ int main(int argc, char** argv) {
     ExitWithoutGl("no OpenGL visual");
 
   ownWindow = !IsDisplayMode(options);
-  // A display mode keeps its settings in memory: its look comes from the
-  // command line, and nothing it does is stored.
-  std::string settingsPath = ownWindow ? DefaultSettingsPath() : std::string();
-  if (ownWindow && settingsPath.empty())
-    std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
-  if (ownWindow)
+  if (ownWindow) {
+    std::string settingsPath = DefaultSettingsPath();
+    if (settingsPath.empty())
+      std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
     UseSettingsFile(settingsPath);
-  else
+  } else {
+    // A display mode keeps its settings in memory: its look comes from the
+    // command line, and nothing it does is stored.
     UseSettingsInMemory(std::string());
+  }
 
-  int width = 0, height = 0;
   XVisualInfo* visual = nullptr;
   if (ownWindow) {
     visual = ChooseVisual();
@@ -474,12 +474,9 @@ int main(int argc, char** argv) {
   }
   StartGl(visual);
   XFree(visual);
-  {
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, window, &attributes);
-    width = attributes.width;
-    height = attributes.height;
-  }
+  XWindowAttributes drawn;
+  XGetWindowAttributes(display, window, &drawn);
+  int width = drawn.width, height = drawn.height;
 
   struct sigaction stop;
   std::memset(&stop, 0, sizeof stop);
