@@ -144,7 +144,7 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
   HostOptions options;
   for (int i = 0; i < argc; ++i) {
     const char* given = argv[i];
-    // XScreenSaver passes single-dash names (-root, -delay 7000).
+    // XScreenSaver passes single-dash names (-root, -delay 16000).
     std::string name = given;
     if (name.size() > 2 && name[0] == '-' && name[1] != '-') name = "-" + name;
     // The value of an option that takes one: the next argument.
