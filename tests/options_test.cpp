@@ -451,7 +451,7 @@ TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
   };
   auto dialog = [](void (*change)(DisplaySettings&)) {
     DisplaySettings look;
-    look.effect = 1;
+    look.effect = Effect::Glow;
     look.showFog = true;
     change(look);
     return look;
@@ -461,7 +461,7 @@ TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
       {{"--window-id", "0x400007"}, dialog([](DisplaySettings&) {})},
       {{"-root", "-no-fog", "-effect", "3"}, dialog([](DisplaySettings& s) {
          s.showFog = false;
-         s.effect = 3;
+         s.effect = Effect::ColorCycle;
        })},
       {{"--root", "--letterbox", "--no-textures", "--wireframe", "--fps"},
        dialog([](DisplaySettings& s) {
@@ -478,7 +478,7 @@ TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
     EXPECT_TRUE(look.effect == e.effect && look.showFog == e.showFog &&
                 look.letterbox == e.letterbox && look.wireframe == e.wireframe &&
                 look.flat == e.flat && look.showFps == e.showFps)
-        << Joined(c.args) << ": effect " << look.effect << " fog " << look.showFog << " letterbox "
+        << Joined(c.args) << ": effect " << static_cast<int>(look.effect) << " fog " << look.showFog << " letterbox "
         << look.letterbox << " wireframe " << look.wireframe << " flat " << look.flat << " fps "
         << look.showFps;
     EXPECT_EQ(BarHeight(), e.letterbox ? 120 : 0) << Joined(c.args);
