@@ -3,7 +3,10 @@
 #   libexec/xscreensaver/lumenvale         the program, where XScreenSaver looks for hacks
 #   bin/lumenvale                          a link to it, for use in a window of its own
 #   share/xscreensaver/config/lumenvale.xml  its settings in XScreenSaver's dialog
-#   share/man/man6/lumenvale.6.gz          the manual page
+#   share/man/man6/lumenvale.6.gz          the manual page, with the project's version
+#   share/applications/lumenvale.desktop   the menu entry of its own window
+#   share/icons/hicolor/<size>/apps/lumenvale.png  its icons
+#   share/doc/lumenvale/                   copyright, changelog.gz, README.Debian
 include(GNUInstallDirs)
 
 set(LUMENVALE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
@@ -18,16 +21,35 @@ install(FILES ${CMAKE_BINARY_DIR}/install/lumenvale DESTINATION ${CMAKE_INSTALL_
 install(FILES ${CMAKE_SOURCE_DIR}/data/lumenvale.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
-# Debian keeps manual pages compressed, without a time stamp in the archive.
+# Debian keeps manual pages and changelogs compressed, without a time stamp
+# in the archive.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/install/lumenvale.6.gz
-  COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_SOURCE_DIR}/data/lumenvale.6 >
-          ${CMAKE_BINARY_DIR}/install/lumenvale.6.gz
-  DEPENDS ${CMAKE_SOURCE_DIR}/data/lumenvale.6
-  VERBATIM)
-add_custom_target(lumenvale_manual ALL DEPENDS ${CMAKE_BINARY_DIR}/install/lumenvale.6.gz)
+configure_file(${CMAKE_SOURCE_DIR}/data/lumenvale.6.in ${CMAKE_BINARY_DIR}/install/lumenvale.6 @ONLY)
+function(lumenvale_gzip from to)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/install/${to}
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${from} > ${CMAKE_BINARY_DIR}/install/${to}
+    DEPENDS ${from}
+    VERBATIM)
+endfunction()
+lumenvale_gzip(${CMAKE_BINARY_DIR}/install/lumenvale.6 lumenvale.6.gz)
+lumenvale_gzip(${CMAKE_SOURCE_DIR}/data/debian/changelog changelog.gz)
+add_custom_target(lumenvale_compressed_docs ALL
+                  DEPENDS ${CMAKE_BINARY_DIR}/install/lumenvale.6.gz ${CMAKE_BINARY_DIR}/install/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/install/lumenvale.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+set(LUMENVALE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/lumenvale)
+install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${CMAKE_SOURCE_DIR}/data/debian/README.Debian
+              ${CMAKE_BINARY_DIR}/install/changelog.gz
+        DESTINATION ${LUMENVALE_DOC_DIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/data/lumenvale.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${LUMENVALE_ICON_SIZES})
+  install(FILES ${CMAKE_SOURCE_DIR}/data/icons/lumenvale-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME lumenvale.png)
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumenvale)

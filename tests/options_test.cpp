@@ -1,6 +1,8 @@
 // The Linux program's command line: every option in both dash forms, bad
-// values, --help, and the look for one run over the settings file, which the
-// options never write.
+// values, --help and --version, where to draw with XSCREENSAVER_WINDOW, the
+// size of its own window, and the look for one run: over the settings file
+// (which the options never write) in its own window, over the dialog's
+// defaults as a display mode.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,10 +31,33 @@ std::string Joined(const std::vector<const char*>& args) {
 struct Expected {
   DrawTarget target = DrawTarget::OwnWindow;
   unsigned long windowId = 0;
+  std::string display;
   std::optional<int> effect;
   std::optional<bool> fog, letterbox, wireframe, textures, fps;
-  long delay = 7000;
+  bool fullScreen = false;
+  std::optional<WindowGeometry> geometry;
+  long delay = 16000;
 };
+
+WindowGeometry Sized(int width, int height) {
+  WindowGeometry geometry;
+  geometry.width = width;
+  geometry.height = height;
+  return geometry;
+}
+
+WindowGeometry Placed(int width, int height, int x, int y) {
+  WindowGeometry geometry = Sized(width, height);
+  geometry.placed = true;
+  geometry.x = x;
+  geometry.y = y;
+  return geometry;
+}
+
+bool SameGeometry(const WindowGeometry& a, const WindowGeometry& b) {
+  return a.width == b.width && a.height == b.height && a.placed == b.placed && a.x == b.x &&
+         a.y == b.y;
+}
 
 struct ParseCase {
   std::vector<const char*> args;
@@ -55,6 +80,24 @@ TEST(HostOptions, EveryOptionInBothDashForms) {
        With([](Expected& e) { e.target = DrawTarget::GivenWindow; e.windowId = 0x1e00007; })},
       {{"-window-id", "31457287"},
        With([](Expected& e) { e.target = DrawTarget::GivenWindow; e.windowId = 31457287; })},
+      // Decimal, as the help says, even with a leading 0; the largest X id.
+      {{"--window-id", "077"},
+       With([](Expected& e) { e.target = DrawTarget::GivenWindow; e.windowId = 77; })},
+      {{"--window-id", "0x1fffffff"},
+       With([](Expected& e) { e.target = DrawTarget::GivenWindow; e.windowId = 0x1fffffff; })},
+      {{"-display", ":3"}, With([](Expected& e) { e.display = ":3"; })},
+      {{"--display", "host:0.1", "-root"}, With([](Expected& e) {
+         e.display = "host:0.1"; e.target = DrawTarget::Root;
+       })},
+      // Standard options of XScreenSaver's display modes, taken and ignored.
+      {{"-visual", "default", "-install"}, Expected()},
+      {{"-root", "-install", "-visual", "0x21"},
+       With([](Expected& e) { e.target = DrawTarget::Root; })},
+      {{"--fullscreen"}, With([](Expected& e) { e.fullScreen = true; })},
+      {{"--geometry", "800x600"}, With([](Expected& e) { e.geometry = Sized(800, 600); })},
+      {{"-geometry", "1x1+0+0"}, With([](Expected& e) { e.geometry = Placed(1, 1, 0, 0); })},
+      {{"--geometry", "640x360+100+50"},
+       With([](Expected& e) { e.geometry = Placed(640, 360, 100, 50); })},
       {{"--effect", "0"}, With([](Expected& e) { e.effect = 0; })},
       {{"--effect", "3"}, With([](Expected& e) { e.effect = 3; })},
       {{"-effect", "7"}, With([](Expected& e) { e.effect = 7; })},
@@ -71,7 +114,7 @@ TEST(HostOptions, EveryOptionInBothDashForms) {
       {{"--delay", "20000"}, With([](Expected& e) { e.delay = 20000; })},
       {{"-delay", "0"}, With([](Expected& e) { e.delay = 0; })},
       {{"--delay", "10000000"}, With([](Expected& e) { e.delay = 10000000; })},
-      {{"--delay", "007000"}, Expected()},
+      {{"--delay", "007000"}, With([](Expected& e) { e.delay = 7000; })},
       // As XScreenSaver starts a hack: -root first, then the dialog's options.
       {{"-root", "-delay", "16000", "-effect", "2", "-no-fog", "-fps"}, With([](Expected& e) {
          e.target = DrawTarget::Root; e.delay = 16000; e.effect = 2; e.fog = false; e.fps = true;
@@ -91,6 +134,12 @@ TEST(HostOptions, EveryOptionInBothDashForms) {
     const Expected& e = c.expected;
     EXPECT_EQ(parsed.target, e.target);
     EXPECT_EQ(parsed.windowId, e.windowId);
+    EXPECT_EQ(parsed.displayName, e.display);
+    EXPECT_EQ(parsed.fullScreen, e.fullScreen);
+    ASSERT_EQ(parsed.geometry.has_value(), e.geometry.has_value());
+    if (e.geometry) {
+      EXPECT_TRUE(SameGeometry(*parsed.geometry, *e.geometry));
+    }
     EXPECT_EQ(parsed.effect, e.effect);
     EXPECT_EQ(parsed.fog, e.fog);
     EXPECT_EQ(parsed.letterbox, e.letterbox);
@@ -126,9 +175,28 @@ TEST(HostOptions, BadValuesAreRejectedWithAClearMessage) {
        "'99999999999999999999999'"},
       {{"-fps", "-delay"}, "-delay needs a number of microseconds from 0 to 10000000"},
       {{"--window-id"}, "--window-id needs a window id"},
-      {{"--window-id", "0"}, "bad window id '0' (decimal or 0x hex, not 0)"},
-      {{"--window-id", "0xzz"}, "bad window id '0xzz' (decimal or 0x hex, not 0)"},
-      {{"--window-id", "-1"}, "bad window id '-1' (decimal or 0x hex, not 0)"},
+      {{"--window-id", "0"}, "bad window id '0' (decimal or 0x hex, 1 to 0x1fffffff)"},
+      {{"--window-id", "0xzz"}, "bad window id '0xzz' (decimal or 0x hex, 1 to 0x1fffffff)"},
+      {{"--window-id", "-1"}, "bad window id '-1' (decimal or 0x hex, 1 to 0x1fffffff)"},
+      {{"--window-id", "0x20000000"},
+       "bad window id '0x20000000' (decimal or 0x hex, 1 to 0x1fffffff)"},
+      {{"--window-id", "18446744073709551617"},
+       "bad window id '18446744073709551617' (decimal or 0x hex, 1 to 0x1fffffff)"},
+      {{"-display"}, "-display needs the name of an X display"},
+      {{"--display", ""}, "--display needs the name of an X display, not ''"},
+      {{"-visual"}, "-visual needs a visual"},
+      {{"--geometry", "800"},
+       "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767), not '800'"},
+      {{"--geometry", "0x600"},
+       "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767), not '0x600'"},
+      {{"--geometry", "800x600+10"},
+       "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767), not '800x600+10'"},
+      {{"--geometry", "800x600-10-10"},
+       "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767), not '800x600-10-10'"},
+      {{"--geometry", "40000x600"},
+       "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767), not '40000x600'"},
+      {{"--geometry"}, "--geometry needs WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767)"},
+      {{"-hh"}, "unknown option '-hh'"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--root", "fog"}, "unknown option 'fog'"},
       {{"---root"}, "unknown option '---root'"},
@@ -144,30 +212,61 @@ TEST(HostOptions, BadValuesAreRejectedWithAClearMessage) {
   }
 }
 
-TEST(HostOptions, HelpWinsAndListsEveryOption) {
-  for (const std::vector<const char*>& args :
-       {std::vector<const char*>{"--help"}, {"-help"}, {"--effect", "3", "--help", "--bogus"}}) {
-    EXPECT_EQ(Parse(args).outcome, HostOptions::ShowHelp) << Joined(args);
-  }
+TEST(HostOptions, HelpAndVersionWinAndTheHelpListsEveryOption) {
+  const struct {
+    std::vector<const char*> args;
+    HostOptions::Outcome outcome;
+  } cases[] = {
+      {{"--help"}, HostOptions::ShowHelp},
+      {{"-help"}, HostOptions::ShowHelp},
+      {{"-h"}, HostOptions::ShowHelp},
+      {{"--effect", "3", "--help", "--bogus"}, HostOptions::ShowHelp},
+      {{"--version"}, HostOptions::ShowVersion},
+      {{"-version"}, HostOptions::ShowVersion},
+      {{"-root", "--version", "--effect", "99"}, HostOptions::ShowVersion},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.args).outcome, c.outcome) << Joined(c.args);
   const std::string usage = HostUsageText();
   for (const char* name :
-       {"--window ", "--root ", "--window-id ID", "--effect N", "--fog", "--no-fog", "--letterbox",
-        "--no-letterbox", "--wireframe", "--no-wireframe", "--textures", "--no-textures", "--fps",
-        "--no-fps", "--delay MICROSECONDS", "default 7000", "--help"}) {
+       {"--window ", "--root ", "--window-id ID", "--display NAME", "--geometry WxH[+X+Y]",
+        "--fullscreen", "--effect N", "--fog", "--no-fog", "--letterbox", "--no-letterbox",
+        "--wireframe", "--no-wireframe", "--textures", "--no-textures", "--fps", "--no-fps",
+        "--delay MICROSECONDS", "default 16000", "-visual VISUAL", "-install", "--version",
+        "-h, --help", "F11"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }
 
-TEST(ParseWindowId, DecimalOrHexNeverZero) {
+TEST(ParseWindowId, DecimalOrHexWithinXIds) {
   struct Case {
     const char* text;
     bool ok;
     unsigned long id;
   };
   const Case cases[] = {
-      {"123", true, 123},     {"0x1A", true, 26},   {"0X1a", true, 26}, {"0", false, 0},
-      {"0x0", false, 0},      {"", false, 0},       {nullptr, false, 0}, {"12abc", false, 0},
-      {"-5", false, 0},       {"+5", false, 0},     {"0x", false, 0},
+      {"123", true, 123},
+      {"0x1A", true, 26},
+      {"0X1a", true, 26},
+      {"077", true, 77},  // not octal
+      {"0010", true, 10},
+      {"536870911", true, 0x1FFFFFFF},
+      {"0x1fffffff", true, 0x1FFFFFFF},
+      {"536870912", false, 0},  // above the 29 bits of an X id
+      {"0x20000000", false, 0},
+      {"4294967296", false, 0},
+      {"18446744073709551616", false, 0},  // wraps an unsigned long
+      {"0x10000000000000001", false, 0},
+      {"0", false, 0},
+      {"0x0", false, 0},
+      {"", false, 0},
+      {nullptr, false, 0},
+      {"12abc", false, 0},
+      {"-5", false, 0},
+      {"+5", false, 0},
+      {" 5", false, 0},
+      {"0x", false, 0},
+      {"0x-5", false, 0},
+      {"0x 5", false, 0},
   };
   for (const Case& c : cases) {
     unsigned long id = 0;
@@ -175,6 +274,89 @@ TEST(ParseWindowId, DecimalOrHexNeverZero) {
     if (c.ok) {
       EXPECT_EQ(id, c.id) << c.text;
     }
+  }
+}
+
+TEST(ResolveDrawTarget, XScreenSaverWindowIsUsedWithRootOrWhenNoPlaceIsGiven) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* variable;  // XSCREENSAVER_WINDOW, nullptr: unset
+    bool ok;
+    DrawTarget target;
+    unsigned long windowId;  // 0 with Root: the root window
+  };
+  const Case cases[] = {
+      {{}, nullptr, true, DrawTarget::OwnWindow, 0},
+      {{"--root"}, nullptr, true, DrawTarget::Root, 0},
+      {{"--root"}, "0x400007", true, DrawTarget::Root, 0x400007},
+      {{"-root"}, "4194311", true, DrawTarget::Root, 4194311},
+      // A locker that runs the program with the variable and no option.
+      {{}, "0x400007", true, DrawTarget::Root, 0x400007},
+      {{"--fps", "--delay", "20000"}, "0x400007", true, DrawTarget::Root, 0x400007},
+      // An explicit place wins over the variable.
+      {{"--window"}, "0x400007", true, DrawTarget::OwnWindow, 0},
+      {{"--window-id", "0x500001"}, "0x400007", true, DrawTarget::GivenWindow, 0x500001},
+      {{"--window-id", "0x500001", "--root"}, "0x400007", true, DrawTarget::Root, 0x400007},
+      // A variable that names no window: an error, never the desktop's root.
+      {{"--root"}, "garbage", false, DrawTarget::Root, 0},
+      {{}, "", true, DrawTarget::OwnWindow, 0},  // empty: as if unset
+      {{"--root"}, "", true, DrawTarget::Root, 0},
+      {{"--root"}, "0", false, DrawTarget::Root, 0},
+      {{"--root"}, "077x", false, DrawTarget::Root, 0},
+      {{"--root"}, "0x200000000", false, DrawTarget::Root, 0},
+      // Not looked at when the place is ours or given.
+      {{"--window"}, "garbage", true, DrawTarget::OwnWindow, 0},
+      {{"--window-id", "9"}, "garbage", true, DrawTarget::GivenWindow, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Joined(c.args) + " with XSCREENSAVER_WINDOW=" +
+                 (c.variable ? c.variable : "(unset)"));
+    HostOptions options = Parse(c.args);
+    ASSERT_EQ(options.outcome, HostOptions::Run);
+    std::string error;
+    EXPECT_EQ(ResolveDrawTarget(options, c.variable, error), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(error, std::string("XSCREENSAVER_WINDOW='") + c.variable +
+                           "' names no window (decimal or 0x hex, 1 to 0x1fffffff)");
+      continue;
+    }
+    EXPECT_EQ(options.target, c.target);
+    EXPECT_EQ(options.windowId, c.windowId);
+    EXPECT_EQ(IsDisplayMode(options), c.target != DrawTarget::OwnWindow);
+  }
+}
+
+TEST(ViewerWindowGeometry, GeometryElseStoredSizeElseAFittingDefault) {
+  struct Case {
+    std::vector<const char*> args;
+    int screenWidth, screenHeight, storedWidth, storedHeight;
+    WindowGeometry expected;
+  };
+  const Case cases[] = {
+      // Large screens: 1280 x 720; smaller ones: 80 % of the tighter side, 16:9 kept.
+      {{}, 1920, 1080, 0, 0, Sized(1280, 720)},
+      {{}, 1600, 900, 0, 0, Sized(1280, 720)},
+      {{}, 1280, 800, 0, 0, Sized(1024, 576)},
+      {{}, 800, 600, 0, 0, Sized(640, 360)},
+      {{}, 1080, 1920, 0, 0, Sized(864, 486)},  // portrait
+      {{}, 1, 1, 0, 0, Sized(1, 1)},
+      // The size stored at the last run, no larger than the screen.
+      {{}, 1920, 1080, 900, 500, Sized(900, 500)},
+      {{}, 800, 600, 1280, 720, Sized(800, 600)},
+      {{}, 800, 600, 1000, 300, Sized(800, 300)},
+      {{}, 1920, 1080, 900, 0, Sized(1280, 720)},   // half a size: the default
+      {{}, 1920, 1080, -5, 500, Sized(1280, 720)},  // nonsense in the file
+      // --geometry wins, even beyond the screen.
+      {{"--geometry", "300x200"}, 800, 600, 1280, 720, Sized(300, 200)},
+      {{"--geometry", "2000x1500+10+20"}, 800, 600, 0, 0, Placed(2000, 1500, 10, 20)},
+  };
+  for (const Case& c : cases) {
+    WindowGeometry got = ViewerWindowGeometry(Parse(c.args), c.screenWidth, c.screenHeight,
+                                              c.storedWidth, c.storedHeight);
+    EXPECT_TRUE(SameGeometry(got, c.expected))
+        << Joined(c.args) << " on " << c.screenWidth << "x" << c.screenHeight << " stored "
+        << c.storedWidth << "x" << c.storedHeight << ": got " << got.width << "x" << got.height
+        << (got.placed ? "+" + std::to_string(got.x) + "+" + std::to_string(got.y) : "");
   }
 }
 
@@ -196,7 +378,7 @@ const char StoredLook[] =
 
 TEST_F(LookOverFile, OptionsOverrideTheFileWhichStaysAsItWas) {
   Load(StoredLook);
-  HostOptions options = Parse({"-root", "--effect", "4", "--no-fog", "--letterbox",
+  HostOptions options = Parse({"--effect", "4", "--no-fog", "--letterbox",
                                "--no-wireframe", "--textures", "--fps"});
   ASSERT_EQ(options.outcome, HostOptions::Run);
   ApplyLookOptions(options);
@@ -255,6 +437,53 @@ TEST_F(LookOverFile, AFirstRunStoresTheDefaultsNotTheOptions) {
   EXPECT_FALSE(CurrentDisplaySettings().showFog);
   EXPECT_TRUE(CurrentDisplaySettings().showFps);
   EXPECT_EQ(SettingsInMemory(), "[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\n");
+}
+
+// As a display mode the stored look counts for nothing: the dialog's defaults
+// with the options over them, so that the dialog shows what is drawn.
+TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
+  const char stored[] =
+      "[Settings]\nSetDefaults=1\nEffect=4\nShowFog=0\nLetterbox=1\nWireframe=1\nShowFPS=1\n"
+      "Flat=1\n";
+  struct Case {
+    std::vector<const char*> args;
+    DisplaySettings expected;
+  };
+  auto dialog = [](void (*change)(DisplaySettings&)) {
+    DisplaySettings look;
+    look.effect = Effect::Glow;
+    look.showFog = true;
+    change(look);
+    return look;
+  };
+  const Case cases[] = {
+      {{"--root"}, dialog([](DisplaySettings&) {})},
+      {{"--window-id", "0x400007"}, dialog([](DisplaySettings&) {})},
+      {{"-root", "-no-fog", "-effect", "3"}, dialog([](DisplaySettings& s) {
+         s.showFog = false;
+         s.effect = Effect::ColorCycle;
+       })},
+      {{"--root", "--letterbox", "--no-textures", "--wireframe", "--fps"},
+       dialog([](DisplaySettings& s) {
+         s.letterbox = s.flat = s.wireframe = s.showFps = true;
+       })},
+  };
+  for (const Case& c : cases) {
+    Load(stored);
+    HostOptions options = Parse(c.args);
+    ASSERT_TRUE(IsDisplayMode(options)) << Joined(c.args);
+    ApplyLookOptions(options);
+    const DisplaySettings& look = CurrentDisplaySettings();
+    const DisplaySettings& e = c.expected;
+    EXPECT_TRUE(look.effect == e.effect && look.showFog == e.showFog &&
+                look.letterbox == e.letterbox && look.wireframe == e.wireframe &&
+                look.flat == e.flat && look.showFps == e.showFps)
+        << Joined(c.args) << ": effect " << static_cast<int>(look.effect) << " fog " << look.showFog << " letterbox "
+        << look.letterbox << " wireframe " << look.wireframe << " flat " << look.flat << " fps "
+        << look.showFps;
+    EXPECT_EQ(BarHeight(), e.letterbox ? 120 : 0) << Joined(c.args);
+    EXPECT_EQ(SettingsInMemory(), stored);
+  }
 }
 
 TEST_F(LookOverFile, KeysStillChangeTheLookAndStoreIt) {

@@ -29,6 +29,11 @@ fi
 hack=/usr/libexec/xscreensaver/lumenvale
 config=/usr/share/xscreensaver/config/lumenvale.xml
 manual=/usr/share/man/man6/lumenvale.6.gz
+docs=/usr/share/doc/lumenvale
+desktop=/usr/share/applications/lumenvale.desktop
+installed_files=("$hack" "$config" "$manual" /usr/bin/lumenvale "$docs/copyright" "$docs/changelog.gz"
+  "$docs/README.Debian" "$desktop")
+for size in 16 32 48 256; do installed_files+=("/usr/share/icons/hicolor/${size}x$size/apps/lumenvale.png"); done
 
 # --- the package
 (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 || fail "cpack"
@@ -40,10 +45,10 @@ for library in libc6 libgl1 libx11-6 libfreetype6 libfontconfig1; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 contents=$(dpkg-deb -c "$deb")
-for path in .$hack .$config .$manual ./usr/bin/lumenvale; do
-  grep -q " $path\( \|$\)" <<<"$contents" || fail "the package lacks $path"
+for path in "${installed_files[@]}"; do
+  grep -q " \.$path\( \|$\)" <<<"$contents" || fail "the package lacks $path"
 done
-pass "$(basename "$deb"): the program, its dialog, its manual page, Depends: $depends"
+pass "$(basename "$deb"): the program, its dialog, manual page, docs, menu entry and icons; Depends: $depends"
 
 # (Another package tool at work holds dpkg's lock for a moment.)
 for ((i = 0; i < 30; i++)); do
@@ -57,7 +62,12 @@ installed=1
 [ -x "$hack" ] || fail "no program at $hack"
 [ "$(readlink -f /usr/bin/lumenvale)" = "$hack" ] || fail "/usr/bin/lumenvale does not lead to $hack"
 zcat "$manual" | grep -q -- '\\-\\-delay' || fail "the manual page does not describe --delay"
-pass "installed with dpkg"
+version=$(dpkg-query -W -f='${Version}' lumenvale)
+[ "$(lumenvale --version)" = "lumenvale $version" ] || fail "lumenvale --version: $(lumenvale --version)"
+grep -qx 'Exec=lumenvale' "$desktop" && grep -qx 'Icon=lumenvale' "$desktop" ||
+  fail "the menu entry: $(cat "$desktop")"
+grep -q 'lumenvale --root' "$docs/README.Debian" || fail "README.Debian lacks the ~/.xscreensaver line"
+pass "installed with dpkg: lumenvale $version, its menu entry runs lumenvale with the lumenvale icon"
 
 # --- what the daemon's dialog passes, the help, a bad value
 status=0
@@ -68,7 +78,7 @@ for option in --root --effect --no-fog --letterbox --wireframe --no-textures --f
 done
 # Every option the dialog can put on the command line is one the program
 # takes (an option it did not know would end it with status 2 before --help).
-options=$(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$config" | sed 's/^[^"]*"//; s/"$//; s/%/7000/')
+options=$(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$config" | sed 's/^[^"]*"//; s/"$//; s/%/16000/')
 [ "$(wc -l <<<"$options")" -ge 9 ] || fail "too few options in $config: $options"
 while read -r option; do
   # shellcheck disable=SC2086 # an option and its value are two words
@@ -104,7 +114,7 @@ pass "the installed program drew on the screen ($bright bright pixels) and ended
 
 dpkg -r lumenvale >"$work/dpkg.log" 2>&1 || fail "dpkg -r"
 installed=0
-for path in "$hack" "$config" "$manual" /usr/bin/lumenvale; do
+for path in "${installed_files[@]}"; do
   [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is left after removal"
 done
 pass "removed with dpkg"

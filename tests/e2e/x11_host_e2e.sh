@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# End-to-end check of the Linux program on a private Xvfb server: its own
-# window with the settings file and keys, windows it is given (--window-id,
-# --root with XSCREENSAVER_WINDOW), signals, options and a missing display.
+# End-to-end check of the Linux program on private Xvfb servers: its own
+# window with the settings file, keys, full screen, size and what it tells the
+# window manager (without one, and under openbox); windows it is given
+# (--window-id, --root with XSCREENSAVER_WINDOW) as a display mode that reads
+# and writes no settings; signals, options, a missing display, a server
+# without GLX and missing fonts.
 # Usage: x11_host_e2e.sh BUILD_DIR
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e_support.sh
@@ -10,7 +13,7 @@ source "$(dirname "$0")/e2e_support.sh"
 build=${1:?usage: x11_host_e2e.sh BUILD_DIR}
 saver=$build/lumenvale
 [ -x "$saver" ] || fail "no program at $saver"
-require_tools Xvfb xdotool xlogo xwininfo xdpyinfo xwd od awk timeout
+require_tools Xvfb xdotool xlogo xwininfo xdpyinfo xprop xwd od awk timeout openbox cmp stat
 
 # How many pixels of window $1 differ from the list in file $2.
 changed_pixels() {
@@ -34,7 +37,35 @@ start_xlogo() {
   xlogo_window=$child
 }
 
-start_xvfb 1280x800x24
+# The size of window $1 as WIDTHxHEIGHT.
+window_size() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+# True when window $1 has the size $2 (WIDTHxHEIGHT).
+has_size() { [ "$(window_size "$1")" = "$2" ]; }
+
+# The first window of process $1 with WM_CLASS lumenvale, waiting up to 15 s.
+find_window() {
+  local found=""
+  poll 15 find_window_of "$1" || fail "no window of lumenvale (pid $1): $(cat "$work"/*.log)"
+}
+find_window_of() {
+  is_running "$1" || fail "lumenvale (pid $1) ended before showing its window"
+  window=$(xdotool search --pid "$1" --classname '^lumenvale$' 2>/dev/null | head -n 1)
+  [ -n "$window" ]
+}
+
+# Modifier keys, Print Screen and media keys leave its window open; it is
+# still running after each.
+keys_do_nothing() {
+  local key
+  for key in shift ctrl alt super Caps_Lock Print XF86AudioRaiseVolume XF86AudioPlay; do
+    xdotool windowfocus --sync "$1" key "$key" 2>/dev/null
+    sleep 0.3
+    is_running "$2" || fail "key $key ended lumenvale"
+  done
+}
+
+# 1600x1000: the default window of 1280x720 fits within 80 %.
+start_xvfb 1600x1000x24
 
 # --- its own window: settings file, a key, ESC
 config=$work/own
@@ -66,7 +97,7 @@ for ((i = 0; i < 5; i++)); do
   [ "$bright" -gt 50 ] && break
   sleep 0.5
 done
-[ "$total" -eq $((1280 * 720)) ] || fail "window has $total pixels, not 1280 x 720"
+[ "$total" -eq $((1280 * 720)) ] || fail "window has $total pixels, not 1280 x 720 on a 1600 x 1000 screen"
 [ "$bright" -gt 50 ] || fail "nothing drawn in the own window ($bright bright pixels)"
 pass "still running after 5 s, drawing ($bright bright pixels)"
 
@@ -125,20 +156,54 @@ wait_pointer 300 200 "back at the drag start"
 is_running $saver_pid || fail "the pointer ended lumenvale in its own window"
 pass "a drag holds the pointer at the centre and restores it"
 
+# What the window manager and desktop read.
+xprop -id "$window" WM_CLASS _NET_WM_PID >"$work/xprop.txt"
+grep -qx 'WM_CLASS(STRING) = "lumenvale", "Lumenvale"' "$work/xprop.txt" ||
+  fail "WM_CLASS: $(cat "$work/xprop.txt")"
+grep -qx "_NET_WM_PID(CARDINAL) = $saver_pid" "$work/xprop.txt" ||
+  fail "_NET_WM_PID: $(cat "$work/xprop.txt")"
+icons=$(xprop -len 1000000 -id "$window" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[ "$icons" = "Icon (16 x 16) Icon (32 x 32) Icon (48 x 48) Icon (256 x 256) " ] ||
+  fail "_NET_WM_ICON: $icons"
+pass "WM_CLASS lumenvale/Lumenvale, _NET_WM_PID $saver_pid, icons $icons"
+
+keys_do_nothing "$window" $saver_pid
+pass "modifier, Print Screen and media keys left it running"
+
+# F11 without a window manager: the window itself covers the screen, and
+# comes back; full screen is not stored as the window's size.
+xdotool windowfocus --sync "$window" key F11
+poll 5 has_size "$window" 1600x1000 || fail "F11: the window is $(window_size "$window"), not the screen's 1600x1000"
+xdotool windowfocus --sync "$window" key F11
+poll 5 has_size "$window" 1280x720 || fail "second F11: the window is $(window_size "$window")"
+grep -qx WindowWidth=1280 "$ini" && grep -qx WindowHeight=720 "$ini" ||
+  fail "the window's size is not stored: $(cat "$ini")"
+pass "F11 covered the screen and gave the window back its 1280x720, which stays stored"
+
 xdotool windowfocus --sync "$window" key Escape
 expect_exit $saver_pid 10 "lumenvale after ESC"
 pass "ESC quit with status 0"
 
-# Its window closed by someone else ends it too.
-XDG_CONFIG_HOME=$config "$saver" &>"$work/own-closed.log" &
+# --geometry sets size and place; the size is stored and the next run
+# without it opens at that size. Its window closed by someone else ends it.
+XDG_CONFIG_HOME=$config "$saver" --geometry 900x500+30+40 &>"$work/own-closed.log" &
 saver_pid=$!
 pids+=($saver_pid)
-window=$(timeout 15 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
-  fail "no window named Lumenvale"
-sleep 1
+find_window $saver_pid
+poll 5 has_size "$window" 900x500 || fail "--geometry 900x500: the window is $(window_size "$window")"
+at=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}')
+[ "$at" = "30,40" ] || fail "--geometry +30+40: the window is at $at"
+poll 5 grep -qx WindowWidth=900 "$ini" || fail "the size of --geometry is not stored: $(cat "$ini")"
 xdotool windowclose "$window"
 expect_exit $saver_pid 10 "lumenvale after its window was closed"
-pass "closing its window quit with status 0"
+XDG_CONFIG_HOME=$config "$saver" &>"$work/own-restored.log" &
+saver_pid=$!
+pids+=($saver_pid)
+find_window $saver_pid
+poll 5 has_size "$window" 900x500 || fail "the stored 900x500 was not restored: $(window_size "$window")"
+xdotool windowclose "$window"
+expect_exit $saver_pid 10 "lumenvale after its window was closed"
+pass "--geometry 900x500+30+40 placed it and was restored at the next run; closing its window quit with status 0"
 
 # --- a window it is given: draws into it, ignores input, ends on SIGTERM
 # xlogo's own picture is mostly white; the saver's frames replace most of it.
@@ -157,27 +222,29 @@ xdotool mousemove --window "$xlogo_window" 50 50 click 1 mousemove_relative 30 3
 xdotool windowfocus --sync "$xlogo_window" key x g
 sleep 1
 is_running $saver_pid || fail "lumenvale ended on input in a given window"
-given_ini=$work/given/lumenvale/lumenvale.ini
-grep -qx ShowFog=1 "$given_ini" || fail "a key reached the saver in a given window: $(cat "$given_ini")"
-grep -q ShowFPS "$given_ini" && fail "--fps was stored"
+[ ! -e "$work/given" ] || fail "a display mode wrote settings: $(find "$work/given")"
 kill -TERM $saver_pid
 expect_exit $saver_pid 10 "--window-id after SIGTERM"
-pass "--window-id drew into the xlogo window, ignored input, SIGTERM gave status 0"
+pass "--window-id drew into the xlogo window, ignored input, wrote no settings, SIGTERM gave status 0"
 
-# The window it was given goes away: nothing left to draw into, it ends.
-XDG_CONFIG_HOME=$work/given "$saver" --window-id "$xlogo_window" &>"$work/given-gone.log" &
+# The window it was given goes away, as when the daemon deactivates: nothing
+# left to draw into, it ends, and says nothing.
+XDG_CONFIG_HOME=$work/given "$saver" --window-id "$xlogo_window" >"$work/given-gone.txt" 2>&1 &
 saver_pid=$!
 pids+=($saver_pid)
-sleep 1
+sleep 2
 kill "$xlogo_pid"
 expect_exit $saver_pid 10 "--window-id after its window was destroyed"
-pass "--window-id ended with status 0 when its window was destroyed"
+[ ! -s "$work/given-gone.txt" ] || fail "the destroyed window gave messages: $(cat "$work/given-gone.txt")"
+pass "--window-id ended quietly with status 0 when its window was destroyed"
 
-# --- --root with XSCREENSAVER_WINDOW, in hex and in decimal
+# --- --root with XSCREENSAVER_WINDOW, in hex and in decimal, ended by
+# SIGINT and SIGHUP
 start_xlogo root
 for form in hex decimal; do
   id=$xlogo_window
-  [ "$form" = decimal ] && id=$((xlogo_window))
+  signal=INT
+  [ "$form" = decimal ] && id=$((xlogo_window)) signal=HUP
   window_pixels "$xlogo_window" >"$work/xlogo.txt"
   read -r total bright < <(bright_counts <"$work/xlogo.txt")
   [ $((bright * 2)) -gt "$total" ] || fail "xlogo is not white before drawing"
@@ -187,12 +254,92 @@ for form in hex decimal; do
   sleep 2
   changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
   [ $((changed * 2)) -gt "$total" ] || fail "--root did not draw into $id ($changed of $total changed)"
-  kill -INT $saver_pid
-  expect_exit $saver_pid 10 "--root after SIGINT"
-  pass "--root drew into XSCREENSAVER_WINDOW=$id, SIGINT gave status 0"
+  kill -$signal $saver_pid
+  expect_exit $saver_pid 10 "--root after SIG$signal"
+  pass "--root drew into XSCREENSAVER_WINDOW=$id, SIG$signal gave status 0"
   # Repainted by xlogo before the next run.
   xdotool windowunmap --sync "$xlogo_window" windowmap --sync "$xlogo_window"
 done
+
+# --- a display mode takes its look from the command line alone. The stored
+# settings ask for fog, letterbox bars, the glow effect and textures; the
+# command line for no fog, no effect and flat colours. In flat colours the
+# city has a handful of colours, while fog fades its distant part into black
+# through hundreds of shades; a second display mode with --fog shows that the
+# count tells the two apart.
+config=$work/look
+mkdir -p "$config/lumenvale"
+printf '[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\nLetterbox=1\nFlat=0\n' >"$config/lumenvale/lumenvale.ini"
+cp "$config/lumenvale/lumenvale.ini" "$work/look-ini.txt"
+touch -d '2001-02-03 04:05:06' "$config/lumenvale/lumenvale.ini"
+stamp() { stat -c '%s %y %i' "$config/lumenvale/lumenvale.ini"; }
+ini_stamp=$(stamp)
+start_xlogo nofog
+nofog_shell=$(xdotool search --classname '^nofog$' | head -n 1)
+nofog_window=$xlogo_window
+xdotool windowmove --sync "$nofog_shell" 0 0 windowsize --sync "$nofog_shell" 480 360
+start_xlogo fog
+fog_shell=$(xdotool search --classname '^fog$' | head -n 1)
+fog_window=$xlogo_window
+xdotool windowmove --sync "$fog_shell" 500 0 windowsize --sync "$fog_shell" 480 360
+look=(--root --no-textures --effect 0)
+XSCREENSAVER_WINDOW=$nofog_window XDG_CONFIG_HOME=$config "$saver" "${look[@]}" --no-fog \
+  &>"$work/nofog.log" &
+nofog_pid=$!
+pids+=($nofog_pid)
+XSCREENSAVER_WINDOW=$fog_window XDG_CONFIG_HOME=$config "$saver" "${look[@]}" --fog &>"$work/fog.log" &
+fog_pid=$!
+pids+=($fog_pid)
+# "lit bottom colours" of window $1: pixels with some colour, those of them in
+# the bottom sixth (where letterbox bars would be black), distinct colours.
+look_stats() {
+  local size
+  size=$(window_size "$1")
+  window_pixels "$1" | awk -v height="${size#*x}" '
+    { colour = $3 > 30 || $4 > 30 || $5 > 30; lit += colour; if ($2 >= height * 5 / 6) bottom += colour }
+    !seen[$3 " " $4 " " $5]++ { colours++ }
+    END { printf "%d %d %d\n", lit, bottom, colours }'
+}
+city_shown() {
+  is_running $nofog_pid && is_running $fog_pid || fail "a display mode ended"
+  read -r lit _ < <(look_stats "$nofog_window")
+  [ "$lit" -gt 5000 ]
+}
+poll_interval=1
+wait_for "the city in the display mode" 60 city_shown
+poll_interval=0.1
+sleep 3  # its fade-in, which darkens the colours through many shades, is over
+frames=0 bottom_shown=0 most_colours=0 fog_colours=0
+for ((i = 0; i < 30 && frames < 8; i++)); do
+  is_running $nofog_pid && is_running $fog_pid || fail "a display mode ended"
+  read -r lit bottom colours < <(look_stats "$nofog_window")
+  read -r _ _ colour_count < <(look_stats "$fog_window")
+  [ "$colour_count" -gt "$fog_colours" ] && fog_colours=$colour_count
+  sleep 1
+  [ "$lit" -gt 5000 ] || continue  # little of the city in view
+  frames=$((frames + 1))
+  [ "$bottom" -gt 0 ] && bottom_shown=1
+  [ "$colours" -gt "$most_colours" ] && most_colours=$colours
+done
+[ "$frames" -eq 8 ] || fail "the display mode showed the city in $frames of 30 frames"
+[ "$bottom_shown" -eq 1 ] || fail "letterbox bars drawn from the settings file (bottom sixth black in 8 frames)"
+[ "$most_colours" -le 64 ] || fail "fog, glow or textures in spite of the options: up to $most_colours colours"
+[ "$fog_colours" -gt 64 ] || fail "the --fog display mode showed only $fog_colours colours: the check cannot see fog"
+pass "no bars, no fog, no glow, flat: at most $most_colours colours in 8 frames (with --fog: $fog_colours)"
+# Resized several times, as a daemon's preview is; the file stays as it was.
+for size in 300x200 640x480 200x150 480x360; do
+  xdotool windowsize --sync "$nofog_shell" "${size%x*}" "${size#*x}"
+  sleep 0.5
+done
+is_running $nofog_pid || fail "the display mode ended after resizes"
+kill -TERM $nofog_pid $fog_pid
+expect_exit $nofog_pid 10 "--root --no-fog after SIGTERM"
+expect_exit $fog_pid 10 "--root --fog after SIGTERM"
+cmp -s "$config/lumenvale/lumenvale.ini" "$work/look-ini.txt" ||
+  fail "the display mode changed the settings file: $(cat "$config/lumenvale/lumenvale.ini")"
+[ "$(stamp)" = "$ini_stamp" ] || fail "the settings file was touched: $(stamp), was $ini_stamp"
+[ "$(ls -A "$config/lumenvale")" = lumenvale.ini ] || fail "files beside the settings: $(ls -A "$config/lumenvale")"
+pass "after resizes the settings file has the same bytes, time and inode"
 
 # --- options and a missing display
 status=0
@@ -203,10 +350,24 @@ grep -q -- "--bogus" "$work/err.txt" && grep -q Usage "$work/err.txt" ||
 status=0
 "$saver" --window-id >/dev/null 2>"$work/err.txt" || status=$?
 [ "$status" -eq 2 ] || fail "--window-id without an id gave status $status"
+for help in --help -h; do
+  status=0
+  "$saver" "$help" >"$work/out.txt" 2>&1 || status=$?
+  [ "$status" -eq 0 ] && grep -q -- --window-id "$work/out.txt" || fail "$help: status $status"
+done
 status=0
-"$saver" --help >"$work/out.txt" 2>&1 || status=$?
-[ "$status" -eq 0 ] && grep -q -- --window-id "$work/out.txt" || fail "--help: status $status"
-pass "unknown option: usage and status 2; --help: status 0"
+version=$("$saver" --version 2>&1) || status=$?
+[ "$status" -eq 0 ] && [[ "$version" =~ ^lumenvale\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  fail "--version: status $status, '$version'"
+pass "unknown option: usage and status 2; --help, -h: status 0; --version: $version"
+
+status=0
+XSCREENSAVER_WINDOW=garbage XDG_CONFIG_HOME=$work/garbage timeout 10 "$saver" --root \
+  >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" -eq 2 ] || fail "XSCREENSAVER_WINDOW=garbage gave status $status"
+grep -qx "lumenvale: XSCREENSAVER_WINDOW='garbage' names no window (decimal or 0x hex, 1 to 0x1fffffff)" \
+  "$work/err.txt" || fail "XSCREENSAVER_WINDOW=garbage printed: $(cat "$work/err.txt")"
+pass "XSCREENSAVER_WINDOW=garbage: $(cat "$work/err.txt"), status 2"
 
 status=0
 env -u DISPLAY XDG_CONFIG_HOME=$work/none timeout 10 "$saver" >"$work/out.txt" 2>"$work/err.txt" ||
@@ -215,21 +376,77 @@ env -u DISPLAY XDG_CONFIG_HOME=$work/none timeout 10 "$saver" >"$work/out.txt" 2
 [ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "no display printed: $(cat "$work/err.txt")"
 [ ! -e "$work/none" ] || fail "no display still wrote settings"
 pass "no display: one line ($(cat "$work/err.txt")), status 1"
-# --- a server without GLX: its own window cannot be made (a message, status
-# 1); drawing into the root, as a display mode, it says so once and keeps
-# running without drawing until it is stopped, as a saver must.
-start_xvfb 800x600x24 -extension GLX
-status=0
-XDG_CONFIG_HOME=$work/noglx timeout 10 "$saver" >"$work/out.txt" 2>"$work/err.txt" || status=$?
-[ "$status" -eq 1 ] || fail "own window without GLX gave status $status"
-[ "$(wc -l <"$work/err.txt")" -eq 1 ] || fail "own window without GLX printed: $(cat "$work/err.txt")"
-XDG_CONFIG_HOME=$work/noglx "$saver" --root >"$work/out.txt" 2>"$work/noglx-root.txt" &
+
+# No fonts at all: one warning, and it draws on (without text).
+mkdir -p "$work/nofonts"
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/nofonts" "$work/nofonts/cache" >"$work/nofonts/fonts.conf"
+FONTCONFIG_FILE=$work/nofonts/fonts.conf XDG_CONFIG_HOME=$work/nofonts "$saver" --root \
+  >"$work/nofonts.txt" 2>&1 &
 saver_pid=$!
 pids+=($saver_pid)
 sleep 3
-is_running $saver_pid || fail "--root without GLX ended: $(cat "$work/noglx-root.txt")"
-grep -q "PixelFormat" "$work/noglx-root.txt" || fail "--root without GLX printed: $(cat "$work/noglx-root.txt")"
+is_running $saver_pid || fail "no fonts ended it: $(cat "$work/nofonts.txt")"
 kill -TERM $saver_pid
-expect_exit $saver_pid 10 "--root without GLX after SIGTERM"
-pass "no GLX: own window status 1; --root said '$(head -n 1 "$work/noglx-root.txt")', ran on, SIGTERM gave 0"
+expect_exit $saver_pid 10 "without fonts, after SIGTERM"
+[ "$(wc -l <"$work/nofonts.txt")" -eq 1 ] && grep -q "^lumenvale: warning: no font found" "$work/nofonts.txt" ||
+  fail "without fonts it printed: $(cat "$work/nofonts.txt")"
+pass "no fonts: one warning ($(cat "$work/nofonts.txt"))"
+
+# --- -display names the server: a second one with a window manager, and a
+# screen too small for 1280x720. Under openbox F11 asks for full screen the
+# EWMH way.
+first_display=$DISPLAY
+start_xvfb 800x600x24
+second_display=$DISPLAY
+openbox --sm-disable &>"$work/openbox.log" &
+pids+=($!)
+poll 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
+poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox is not managing"
+export DISPLAY=$first_display
+XDG_CONFIG_HOME=$work/wm "$saver" -display "$second_display" &>"$work/wm.log" &
+saver_pid=$!
+pids+=($saver_pid)
+export DISPLAY=$second_display
+find_window $saver_pid
+poll 5 has_size "$window" 640x360 || fail "on an 800x600 screen the window is $(window_size "$window"), not 640x360"
+pass "-display $second_display: a 640x360 window on the 800x600 screen"
+keys_do_nothing "$window" $saver_pid
+pass "under openbox, modifier, Print Screen and media keys left it running"
+xdotool windowfocus --sync "$window" key F11
+poll 5 has_size "$window" 800x600 || fail "F11 under openbox: the window is $(window_size "$window")"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+  fail "F11 under openbox: $(xprop -id "$window" _NET_WM_STATE)"
+xdotool windowfocus --sync "$window" key F11
+poll 5 has_size "$window" 640x360 || fail "second F11 under openbox: the window is $(window_size "$window")"
+pass "F11 under openbox: _NET_WM_STATE_FULLSCREEN over the whole 800x600 screen, and back"
+xdotool windowfocus --sync "$window" key Escape
+expect_exit $saver_pid 10 "lumenvale under openbox after ESC"
+XDG_CONFIG_HOME=$work/wm "$saver" --fullscreen &>"$work/wm-full.log" &
+saver_pid=$!
+pids+=($saver_pid)
+find_window $saver_pid
+poll 10 has_size "$window" 800x600 || fail "--fullscreen: the window is $(window_size "$window")"
+xdotool windowfocus --sync "$window" key F11
+poll 5 has_size "$window" 640x360 || fail "F11 after --fullscreen: the window is $(window_size "$window")"
+xdotool windowfocus --sync "$window" key Escape
+expect_exit $saver_pid 10 "lumenvale --fullscreen after ESC"
+pass "--fullscreen started over the whole screen, F11 gave the stored 640x360; ESC: status 0"
+
+# --- a server without GLX, in every mode: one line naming the display and
+# status 1 at once, so that a daemon or locker can log it and fall back.
+start_xvfb 800x600x24 -extension GLX
+for mode in window root; do
+  status=0
+  started=$EPOCHREALTIME
+  XDG_CONFIG_HOME=$work/noglx timeout 10 "$saver" "--$mode" >"$work/out.txt" 2>"$work/err.txt" ||
+    status=$?
+  took=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+  [ "$status" -eq 1 ] || fail "--$mode without GLX gave status $status"
+  awk -v t="$took" 'BEGIN { exit !(t < 2) }' || fail "--$mode without GLX took $took s to end"
+  [ "$(cat "$work/err.txt")" = "lumenvale: no OpenGL visual on display $DISPLAY" ] ||
+    fail "--$mode without GLX printed: $(cat "$work/err.txt")"
+done
+[ ! -e "$work/noglx" ] || fail "without GLX it wrote settings"
+pass "no GLX: '$(cat "$work/err.txt")', status 1 within $took s"
 echo "x11 host end to end: all passed"

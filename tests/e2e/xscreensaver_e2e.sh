@@ -132,5 +132,7 @@ pass "the horizon glow shows through the clouds ($glowing sky rows)"
 HOME=$home xscreensaver-command -deactivate >/dev/null || fail "xscreensaver-command -deactivate"
 poll 10 is_gone "$hack_pid" || fail "the program still runs 10 s after the daemon deactivated"
 grep -q "^Lumenvale: " "$work/daemon.log" && fail "the program reported an error"
-pass "deactivated: the program ended"
+# Its window destroyed by the daemon is how a display mode ends: no noise.
+grep "^lumenvale: " "$work/daemon.log" && fail "the program logged messages"
+pass "deactivated: the program ended, and logged nothing"
 echo "xscreensaver end to end: all passed"

@@ -5,20 +5,8 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMENVALE_LEAK_CHECK 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMENVALE_LEAK_CHECK 1
-#endif
-#if LUMENVALE_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
-
+#include "hosts/posix/leak_check.h"
 #include "platform/gl.h"
 #include "shell/app.h"
 
@@ -62,16 +50,6 @@ bool MakeSurface(int width, int height) {
   return true;
 }
 
-// In a build with LeakSanitizer, leaks are looked for at exit before the
-// static containers are destroyed: the saver's lifetime objects (never
-// released, the process reclaims them) are still held by them then. The
-// sanitizer's own check comes after those destructors and would report them.
-void CheckLeaksBeforeStaticsGo() {
-#if LUMENVALE_LEAK_CHECK
-  __lsan_do_leak_check();
-#endif
-}
-
 }  // namespace
 
 bool HeadlessInit(int width, int height) {
@@ -103,9 +81,7 @@ bool HeadlessInit(int width, int height) {
     context = EGL_NO_CONTEXT;
     return false;
   }
-  // Handlers registered now run before the destructors of the statics built
-  // before main.
-  std::atexit(CheckLeaksBeforeStaticsGo);
+  CheckLeaksAtExit();
   return true;
 }
 

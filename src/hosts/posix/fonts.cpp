@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -83,18 +84,33 @@ void RecordGlyph(FT_Face face, unsigned list, char code, bool embolden) {
   glEndList();
 }
 
+// Said once per run: every face falls back to the same installed fonts, so
+// one missing face usually means all are missing.
+void WarnNoFont(const char* faceName) {
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  std::fprintf(stderr,
+               "lumenvale: warning: no font found for \"%s\" (install fonts-liberation2 or "
+               "fonts-dejavu-core); text in that face is not shown\n",
+               faceName);
+}
+
 }  // namespace
 
 bool PlatformBuildFont(const char* faceName, unsigned listBase) {
   if (library == nullptr && FT_Init_FreeType(&library) != 0) {
     library = nullptr;
+    WarnNoFont(faceName);
     return false;
   }
   std::vector<char> path;
   int index = 0;
   FT_Face face = nullptr;
-  if (!FindFontFile(faceName, path, index) || FT_New_Face(library, path.data(), index, &face) != 0)
+  if (!FindFontFile(faceName, path, index) || FT_New_Face(library, path.data(), index, &face) != 0) {
+    WarnNoFont(faceName);
     return false;
+  }
   FT_Size_RequestRec request = {FT_SIZE_REQUEST_TYPE_CELL, 0, CellHeight * 64, 0, 0};
   FT_Request_Size(face, &request);
   bool embolden = (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;

@@ -1,6 +1,6 @@
 #include "hosts/x11/options.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "shell/app.h"
 
@@ -10,24 +10,90 @@ namespace {
 struct SwitchOption {
   const char* name;
   std::optional<bool> HostOptions::*field;
+  bool DisplaySettings::*setting;
+  bool settingMeansOn;  // false: the setting is the opposite (Flat = textures off)
+  const char* help;
 };
 const SwitchOption Switches[] = {
-    {"fog", &HostOptions::fog},             {"letterbox", &HostOptions::letterbox},
-    {"wireframe", &HostOptions::wireframe}, {"textures", &HostOptions::textures},
-    {"fps", &HostOptions::fps},
+    {"fog", &HostOptions::fog, &DisplaySettings::showFog, true, "fog"},
+    {"letterbox", &HostOptions::letterbox, &DisplaySettings::letterbox, true, "letterbox bars"},
+    {"wireframe", &HostOptions::wireframe, &DisplaySettings::wireframe, true, "wireframe pass"},
+    {"textures", &HostOptions::textures, &DisplaySettings::flat, false,
+     "textures, else flat colours"},
+    {"fps", &HostOptions::fps, &DisplaySettings::showFps, true, "frame counter"},
 };
 
+const char* const EffectNames =
+    "\n"
+    "                              0 none, 1 glow, 2 zoom glow, 3 colour cycle,\n"
+    "                              4 additive scene, 5 none, 6 sign texture,\n"
+    "                              7 wide glow";
+
 // A whole decimal number from 0 to high; false for anything else (a missing
-// value, signs, blanks and numbers too large for a long included).
-bool ParseNumber(const char* text, long high, long& value) {
+// value, signs, blanks, a leading 0x and numbers too large for a long
+// included).
+bool ParseNumber(const char* text, unsigned long high, unsigned long& value) {
   if (text == nullptr || *text == '\0') return false;
-  long result = 0;
+  unsigned long result = 0;
   for (const char* digit = text; *digit != '\0'; ++digit) {
     if (*digit < '0' || *digit > '9') return false;
-    result = result * 10 + (*digit - '0');
+    result = result * 10 + static_cast<unsigned long>(*digit - '0');
     if (result > high) return false;
   }
   value = result;
+  return true;
+}
+
+bool ParseNumber(const char* text, long high, long& value) {
+  unsigned long parsed = 0;
+  if (!ParseNumber(text, static_cast<unsigned long>(high), parsed)) return false;
+  value = static_cast<long>(parsed);
+  return true;
+}
+
+// Hexadecimal digits only, up to high.
+bool ParseHex(const char* text, unsigned long high, unsigned long& value) {
+  if (*text == '\0') return false;
+  unsigned long result = 0;
+  for (const char* digit = text; *digit != '\0'; ++digit) {
+    unsigned long d = 0;
+    if (*digit >= '0' && *digit <= '9') d = static_cast<unsigned long>(*digit - '0');
+    else if (*digit >= 'a' && *digit <= 'f') d = static_cast<unsigned long>(*digit - 'a' + 10);
+    else if (*digit >= 'A' && *digit <= 'F') d = static_cast<unsigned long>(*digit - 'A' + 10);
+    else return false;
+    result = result * 16 + d;
+    if (result > high) return false;
+  }
+  value = result;
+  return true;
+}
+
+// A decimal number from 0 to high at text, ended by one of the stop
+// characters (or the end); text moves past it.
+bool ParseNumberUntil(const char*& text, const char* stops, int high, int& value) {
+  std::string digits;
+  while (*text != '\0' && std::string(stops).find(*text) == std::string::npos) digits += *text++;
+  long parsed = 0;
+  if (!ParseNumber(digits.c_str(), high, parsed)) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+// WIDTHxHEIGHT, optionally followed by +X+Y.
+bool ParseGeometry(const char* text, WindowGeometry& geometry) {
+  if (text == nullptr) return false;
+  WindowGeometry parsed;
+  if (!ParseNumberUntil(text, "x", MaxWindowSide, parsed.width) || *text++ != 'x') return false;
+  if (!ParseNumberUntil(text, "+", MaxWindowSide, parsed.height)) return false;
+  if (parsed.width == 0 || parsed.height == 0) return false;
+  if (*text == '+') {
+    ++text;
+    if (!ParseNumberUntil(text, "+", MaxWindowSide, parsed.x) || *text++ != '+') return false;
+    if (!ParseNumberUntil(text, "", MaxWindowSide, parsed.y)) return false;
+    parsed.placed = true;
+  }
+  if (*text != '\0') return false;
+  geometry = parsed;
   return true;
 }
 
@@ -38,6 +104,11 @@ std::string NumberError(const char* given, const char* value, const char* what, 
   return error;
 }
 
+std::string ValueError(const char* given, const char* value, const char* what) {
+  if (value == nullptr) return std::string(given) + " needs " + what;
+  return std::string(given) + " needs " + what + ", not '" + value + "'";
+}
+
 HostOptions Invalid(const std::string& error) {
   HostOptions invalid;
   invalid.outcome = HostOptions::Invalid;
@@ -45,13 +116,26 @@ HostOptions Invalid(const std::string& error) {
   return invalid;
 }
 
+HostOptions WithOutcome(HostOptions::Outcome outcome) {
+  HostOptions options;
+  options.outcome = outcome;
+  return options;
+}
+
+void SetTarget(HostOptions& options, DrawTarget target) {
+  options.target = target;
+  options.targetGiven = true;
+}
+
 }  // namespace
 
 bool ParseWindowId(const char* text, unsigned long& id) {
-  if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
-  char* end = nullptr;
-  unsigned long value = std::strtoul(text, &end, 0);
-  if (*end != '\0' || value == 0) return false;
+  if (text == nullptr) return false;
+  unsigned long value = 0;
+  bool parsed = (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+                    ? ParseHex(text + 2, MaxWindowId, value)
+                    : ParseNumber(text, MaxWindowId, value);
+  if (!parsed || value == 0) return false;
   id = value;
   return true;
 }
@@ -60,26 +144,35 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
   HostOptions options;
   for (int i = 0; i < argc; ++i) {
     const char* given = argv[i];
-    // XScreenSaver passes single-dash names (-root, -delay 7000).
+    // XScreenSaver passes single-dash names (-root, -delay 16000).
     std::string name = given;
     if (name.size() > 2 && name[0] == '-' && name[1] != '-') name = "-" + name;
     // The value of an option that takes one: the next argument.
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
 
-    if (name == "--help") {
-      options.outcome = HostOptions::ShowHelp;
-      return options;
-    }
+    if (name == "--help" || name == "-h") return WithOutcome(HostOptions::ShowHelp);
+    if (name == "--version") return WithOutcome(HostOptions::ShowVersion);
     if (name == "--window") {
-      options.target = DrawTarget::OwnWindow;
+      SetTarget(options, DrawTarget::OwnWindow);
     } else if (name == "--root") {
-      options.target = DrawTarget::Root;
+      SetTarget(options, DrawTarget::Root);
     } else if (name == "--window-id") {
       if (value == nullptr) return Invalid(std::string(given) + " needs a window id");
       if (!ParseWindowId(value, options.windowId))
-        return Invalid(std::string("bad window id '") + value + "' (decimal or 0x hex, not 0)");
-      options.target = DrawTarget::GivenWindow;
+        return Invalid(std::string("bad window id '") + value + "' (decimal or 0x hex, 1 to 0x1fffffff)");
+      SetTarget(options, DrawTarget::GivenWindow);
       ++i;
+    } else if (name == "--display") {
+      if (value == nullptr || *value == '\0')
+        return Invalid(ValueError(given, value, "the name of an X display"));
+      options.displayName = value;
+      ++i;
+    } else if (name == "--visual") {
+      // The visual is that of the window we draw into, or our own choice.
+      if (value == nullptr) return Invalid(ValueError(given, value, "a visual"));
+      ++i;
+    } else if (name == "--install") {
+      // A colormap of our own: every visual we use is true-colour, nothing to install.
     } else if (name == "--effect") {
       long effect = 0;
       if (!ParseNumber(value, MaxEffect, effect))
@@ -89,6 +182,14 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
     } else if (name == "--delay") {
       if (!ParseNumber(value, MaxDelayMicroseconds, options.delayMicroseconds))
         return Invalid(NumberError(given, value, "a number of microseconds", MaxDelayMicroseconds));
+      ++i;
+    } else if (name == "--fullscreen") {
+      options.fullScreen = true;
+    } else if (name == "--geometry") {
+      WindowGeometry geometry;
+      if (!ParseGeometry(value, geometry))
+        return Invalid(ValueError(given, value, "WIDTHxHEIGHT or WIDTHxHEIGHT+X+Y (1 to 32767)"));
+      options.geometry = geometry;
       ++i;
     } else {
       bool known = false;
@@ -107,42 +208,97 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
   return options;
 }
 
-const char* HostUsageText() {
-  return "Usage: lumenvale [options]\n"
-         "A night city screen saver.\n"
-         "Where to draw:\n"
-         "  --window                    a window of its own (the default)\n"
-         "  --root                      the window named by XSCREENSAVER_WINDOW,\n"
-         "                              else the root window\n"
-         "  --window-id ID              the window with this id (decimal or 0x hex)\n"
-         "The look for this run, over the stored settings (not stored):\n"
-         "  --effect N                  full-scene effect: 0 none, 1 glow, 2 zoom glow,\n"
-         "                              3 colour cycle, 4 additive scene, 5 none,\n"
-         "                              6 sign texture, 7 wide glow\n"
-         "  --fog, --no-fog             fog\n"
-         "  --letterbox, --no-letterbox letterbox bars\n"
-         "  --wireframe, --no-wireframe wireframe pass\n"
-         "  --textures, --no-textures   textures (off: flat colours)\n"
-         "  --fps, --no-fps             frame counter\n"
-         "  --delay MICROSECONDS        time from one frame to the next (default 7000);\n"
-         "                              a longer one spares a laptop's battery\n"
-         "  --help                      show this help\n"
-         "Options may start with one dash as well (-root, -delay 20000).\n"
-         "Keys in its own window (stored for the next run): E effect, F frame counter,\n"
-         "G fog, L letterbox, R rebuild, T textures, W wireframe, F1 help;\n"
-         "any other key quits.\n";
+bool ResolveDrawTarget(HostOptions& options, const char* screensaverWindow, std::string& error) {
+  if (screensaverWindow != nullptr && *screensaverWindow == '\0') screensaverWindow = nullptr;
+  bool fromVariable = options.target == DrawTarget::Root ||
+                      (!options.targetGiven && screensaverWindow != nullptr);
+  if (!fromVariable) return true;
+  options.target = DrawTarget::Root;
+  options.windowId = 0;  // 0: the root window
+  if (screensaverWindow == nullptr) return true;
+  if (!ParseWindowId(screensaverWindow, options.windowId)) {
+    error = std::string("XSCREENSAVER_WINDOW='") + screensaverWindow +
+            "' names no window (decimal or 0x hex, 1 to 0x1fffffff)";
+    return false;
+  }
+  return true;
 }
 
-DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings stored) {
-  if (options.effect) stored.effect = static_cast<Effect>(*options.effect);
-  if (options.fog) stored.showFog = *options.fog;
-  if (options.letterbox) stored.letterbox = *options.letterbox;
-  if (options.wireframe) stored.wireframe = *options.wireframe;
-  if (options.textures) stored.flat = !*options.textures;
-  if (options.fps) stored.showFps = *options.fps;
-  return stored;
+bool IsDisplayMode(const HostOptions& options) { return options.target != DrawTarget::OwnWindow; }
+
+DisplaySettings DisplayModeLook() {
+  DisplaySettings look;
+  look.effect = Effect::Glow;
+  look.showFog = true;
+  return look;
+}
+
+std::string HostUsageText() {
+  const DisplaySettings defaults = DisplayModeLook();
+  std::string text =
+      "Usage: lumenvale [options]\n"
+      "A night city screen saver.\n"
+      "Where to draw:\n"
+      "  --window                    a window of its own (the default)\n"
+      "  --root                      the window named by XSCREENSAVER_WINDOW,\n"
+      "                              else the root window\n"
+      "  --window-id ID              the window with this id (decimal or 0x hex)\n"
+      "  --display NAME              the X display (default: $DISPLAY)\n"
+      "With XSCREENSAVER_WINDOW set and no place given, it draws into that window.\n"
+      "Its own window:\n"
+      "  --geometry WxH[+X+Y]        its size (default: the last one, else at most\n"
+      "                              1280x720 and 80 % of the screen) and place\n"
+      "  --fullscreen                start full screen (F11 toggles)\n"
+      "The look for this run, never stored. In its own window these go over the\n"
+      "stored settings; in a given window (--root, --window-id) over the defaults\n"
+      "shown here:\n"
+      "  --effect N                  full-scene effect (default " +
+      std::to_string(static_cast<int>(defaults.effect)) + "):" + EffectNames + "\n";
+  for (const SwitchOption& option : Switches) {
+    std::string names = std::string("--") + option.name + ", --no-" + option.name;
+    names.resize(28, ' ');
+    bool on = (defaults.*option.setting) == option.settingMeansOn;
+    text += "  " + names + option.help + " (default " + (on ? "on" : "off") + ")\n";
+  }
+  text += "  --delay MICROSECONDS        time from one frame to the next (default " +
+          std::to_string(DefaultDelayMicroseconds) +
+          ");\n"
+          "                              a longer one spares a laptop's battery\n"
+          "  -visual VISUAL, -install    taken as XScreenSaver passes them; ignored\n"
+          "  --version                   show the version\n"
+          "  -h, --help                  show this help\n"
+          "Options may start with one dash as well (-root, -delay 20000).\n"
+          "Keys in its own window (stored for the next run): E effect, F frame counter,\n"
+          "G fog, L letterbox, R rebuild, T textures, W wireframe, F1 help; F11 full\n"
+          "screen; Shift, Ctrl, Alt, Super, Print Screen and media keys do nothing;\n"
+          "any other key quits.\n";
+  return text;
+}
+
+DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings look) {
+  if (options.effect) look.effect = static_cast<Effect>(*options.effect);
+  for (const SwitchOption& option : Switches) {
+    const std::optional<bool>& given = options.*option.field;
+    if (given) look.*option.setting = *given == option.settingMeansOn;
+  }
+  return look;
 }
 
 void ApplyLookOptions(const HostOptions& options) {
-  AppUseLook(LookWithOptions(options, AppLook()));
+  AppUseLook(LookWithOptions(options, IsDisplayMode(options) ? DisplayModeLook() : AppLook()));
+}
+
+WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
+                                    int storedWidth, int storedHeight) {
+  if (options.geometry) return *options.geometry;
+  WindowGeometry geometry;
+  if (storedWidth > 0 && storedHeight > 0) {
+    geometry.width = storedWidth < screenWidth ? storedWidth : screenWidth;
+    geometry.height = storedHeight < screenHeight ? storedHeight : screenHeight;
+    return geometry;
+  }
+  const double scale = std::min({1.0, 0.8 * screenWidth / 1280.0, 0.8 * screenHeight / 720.0});
+  geometry.width = std::max(1, static_cast<int>(1280 * scale));
+  geometry.height = std::max(1, static_cast<int>(720 * scale));
+  return geometry;
 }

@@ -1,7 +1,9 @@
-// The Linux program's command line: where to draw, the look for this run and
-// the tick interval. The look given here sits on top of the settings file for
-// one run and is never written to it, so that a hack started by XScreenSaver
-// (which never sees a key) can be set up from the daemon's dialog.
+// The Linux program's command line: where to draw, the look for this run, the
+// window's size and the tick interval. In a window of its own the look given
+// here sits on top of the settings file for one run and is never written to
+// it. As a display mode (a window given by XScreenSaver or a locker, which
+// never send keys) the look comes only from these options over built-in
+// defaults, the same ones that XScreenSaver's dialog shows.
 #pragma once
 
 #include <optional>
@@ -15,25 +17,41 @@ enum class DrawTarget {
   GivenWindow,  // the window given with --window-id
 };
 
-constexpr long DefaultDelayMicroseconds = 7000;
+constexpr long DefaultDelayMicroseconds = 16000;
 constexpr long MaxDelayMicroseconds = 10000000;
 constexpr int MaxEffect = 7;
+// X resource ids have their top three bits clear.
+constexpr unsigned long MaxWindowId = 0x1FFFFFFFul;
+constexpr int MaxWindowSide = 32767;
+
+struct WindowGeometry {
+  int width = 0, height = 0;
+  bool placed = false;  // x and y were given
+  int x = 0, y = 0;
+};
 
 struct HostOptions {
-  enum Outcome { Run, ShowHelp, Invalid };
+  enum Outcome { Run, ShowHelp, ShowVersion, Invalid };
   Outcome outcome = Run;
   std::string error;  // Invalid: what was wrong, in words for the user
 
   DrawTarget target = DrawTarget::OwnWindow;
-  unsigned long windowId = 0;  // GivenWindow
+  bool targetGiven = false;    // --window, --root or --window-id was given
+  unsigned long windowId = 0;  // GivenWindow, and Root once resolved
+  std::string displayName;     // -display; empty: $DISPLAY
 
-  // The look for this run; an empty field keeps the stored setting.
+  // The look for this run; an empty field keeps the stored (or, as a display
+  // mode, the built-in) setting.
   std::optional<int> effect;
   std::optional<bool> fog;
   std::optional<bool> letterbox;
   std::optional<bool> wireframe;
   std::optional<bool> textures;  // off = the Flat setting
   std::optional<bool> fps;
+
+  // Its own window only.
+  bool fullScreen = false;
+  std::optional<WindowGeometry> geometry;
 
   long delayMicroseconds = DefaultDelayMicroseconds;  // between two ticks
 };
@@ -43,15 +61,38 @@ struct HostOptions {
 // as the next argument. A later option overrides an earlier one.
 HostOptions ParseHostOptions(int argc, const char* const argv[]);
 
-// A window id in decimal or 0x hexadecimal; false for anything else or 0.
+// A window id in decimal or 0x hexadecimal, from 1 to MaxWindowId; false for
+// anything else (a leading 0 does not mean octal: "077" is 77).
 bool ParseWindowId(const char* text, unsigned long& id);
 
-// The --help text: every option, one per line, and the keys.
-const char* HostUsageText();
+// Settles where to draw from the options and the XSCREENSAVER_WINDOW variable
+// (nullptr or empty when unset), which the daemon and lockers set for their
+// display modes: with --root, or with no place given at all, a window named
+// there is drawn into. False with a message when the variable names no window.
+bool ResolveDrawTarget(HostOptions& options, const char* screensaverWindow, std::string& error);
 
-// The stored look with the command line's settings in place of the stored ones.
-DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings stored);
+// True when drawing into a window given to us: a display mode.
+bool IsDisplayMode(const HostOptions& options);
+
+// The --help text: every option, one per line, its default, and the keys.
+std::string HostUsageText();
+
+// The look of a display mode before any option: what XScreenSaver's dialog
+// shows as its defaults (the first glow effect and fog, everything else off).
+DisplaySettings DisplayModeLook();
+
+// The given look with the command line's settings in place of its own.
+DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings look);
 
 // Puts the command line's look in force after start-up, without writing the
-// settings file, and fits the render area to the letterbox setting.
+// settings file, over the stored look in its own window and over
+// DisplayModeLook() as a display mode; the render area follows the
+// letterbox setting.
 void ApplyLookOptions(const HostOptions& options);
+
+// The size (and place) of a window of its own on a screen of the given size:
+// --geometry when given; else the size stored at the last run, no larger than
+// the screen; else 1280 × 720 made smaller to fit within about 80 % of the
+// screen, keeping its shape.
+WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
+                                    int storedWidth, int storedHeight);

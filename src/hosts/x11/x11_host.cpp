@@ -1,12 +1,19 @@
 // The Linux host: plays the screen-saver library's part on X11 with GLX. It
-// makes (or adopts) the window, the GL context and the tick timer (7 ms, or
+// makes (or adopts) the window, the GL context and the tick timer (16 ms, or
 // what --delay asks for), and hands the shell create, size, move, key, timer
 // and pointer events on one thread.
+//
+// Two modes: a viewer window of its own, whose keys change the look and are
+// stored in the settings file; and a display mode, drawing into a window that
+// XScreenSaver or a screen locker gives it, which takes its look from the
+// command line alone and neither reads nor writes the settings file.
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,16 +21,16 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
+#include "hosts/posix/leak_check.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
+#include "hosts/x11/window_icon.h"
 #include "platform/platform.h"
 #include "shell/app.h"
 
 namespace {
-
-const int DefaultWidth = 1280;
-const int DefaultHeight = 720;
 
 Display* display = nullptr;
 Window window = 0;
@@ -33,16 +40,22 @@ Cursor invisibleCursor = 0;
 Atom deleteWindowAtom = None;
 volatile std::sig_atomic_t stopRequested = 0;
 
+// Full screen of its own window: asked of the window manager where it
+// supports it, else done by moving the window over the screen ourselves.
+bool fullScreen = false;
+PlatformRect windowedRect = {0, 0, 0, 0};  // the window before it covered the screen
+
+// The first X error since the main loop last looked (0: none).
+int pendingXError = 0;
+
 void OnStopSignal(int) { stopRequested = 1; }
 
-int IgnoreXError(Display*, XErrorEvent* error) {
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
-    std::fprintf(stderr, "lumenvale: X error %d ignored\n", error->error_code);
-  }
+int RecordXError(Display*, XErrorEvent* error) {
+  if (pendingXError == 0) pendingXError = error->error_code;
   return 0;
 }
+
+Atom AtomNamed(const char* name) { return XInternAtom(display, name, False); }
 
 // The visual for a window of our own: double-buffered RGB, as deep as the
 // screen allows, with 8 bits of destination alpha where the server has them
@@ -71,32 +84,170 @@ XVisualInfo* ChooseVisual() {
   return nullptr;
 }
 
-// The visual the window was made with: ours from ChooseVisual, or that of a
-// window we were given, which we must not change.
-XVisualInfo* WindowVisual() {
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
+// The visual of a window we were given, which we must not change; nullptr
+// when GL cannot draw with it.
+XVisualInfo* GivenWindowVisual(const XWindowAttributes& attributes) {
   XVisualInfo wanted;
   wanted.visualid = XVisualIDFromVisual(attributes.visual);
   int count = 0;
-  return XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+  XVisualInfo* visual = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+  int usesGl = 0;
+  if (visual != nullptr && (glXGetConfig(display, visual, GLX_USE_GL, &usesGl) != 0 || !usesGl)) {
+    XFree(visual);
+    visual = nullptr;
+  }
+  return visual;
 }
 
-void CreateOwnWindow(XVisualInfo* visual) {
+// Ends start-up when the display offers no way to draw with OpenGL: one line
+// that the daemon or locker can log, and a failure status so that it can
+// fall back to another display mode.
+[[noreturn]] void ExitWithoutGl(const char* what) {
+  std::fprintf(stderr, "lumenvale: %s on display %s\n", what, DisplayString(display));
+  XCloseDisplay(display);
+  std::exit(1);
+}
+
+// Makes the context current for the window, before the shell starts, so that
+// a display without OpenGL ends the program at once.
+void StartGl(XVisualInfo* visual) {
+  context = glXCreateContext(display, visual, nullptr, True);
+  if (context == nullptr) ExitWithoutGl("cannot create an OpenGL context");
+  if (!glXMakeCurrent(display, window, context)) ExitWithoutGl("cannot use an OpenGL context");
+}
+
+// Whether the atom-list property of a window holds the atom.
+bool AtomListHas(Window owner, const char* property, Atom wanted) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, owner, AtomNamed(property), 0, 4096, False, XA_ATOM, &type,
+                         &format, &count, &remaining, &data) == Success &&
+      data != nullptr) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+bool WindowManagerSupports(Atom feature) {
+  return AtomListHas(DefaultRootWindow(display), "_NET_SUPPORTED", feature);
+}
+
+PlatformRect ScreenRect() {
+  return PlatformRect{0, 0, DisplayWidth(display, DefaultScreen(display)),
+                      DisplayHeight(display, DefaultScreen(display))};
+}
+
+void SetFullScreen(bool on) {
+  const Atom fullScreenState = AtomNamed("_NET_WM_STATE_FULLSCREEN");
+  fullScreen = on;
+  if (WindowManagerSupports(fullScreenState)) {
+    XEvent request;
+    std::memset(&request, 0, sizeof request);
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = AtomNamed("_NET_WM_STATE");
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+    request.xclient.data.l[1] = static_cast<long>(fullScreenState);
+    request.xclient.data.l[3] = 1;  // from a normal application
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    return;
+  }
+  PlatformRect to = windowedRect;
+  if (on) {
+    windowedRect = PlatformWindowRect();
+    to = ScreenRect();
+  }
+  XMoveResizeWindow(display, window, to.left, to.top, static_cast<unsigned>(to.right - to.left),
+                    static_cast<unsigned>(to.bottom - to.top));
+  if (on) XRaiseWindow(display, window);
+}
+
+// What the window manager and the desktop read: the title, WM_CLASS (for
+// the desktop entry and per-application rules), size hints, the process
+// id, the icon and the close button's protocol.
+void DescribeOwnWindow(const WindowGeometry& geometry, int argc, char** argv) {
+  XTextProperty title;
+  char name[] = "Lumenvale";
+  char* names[] = {name};
+  XStringListToTextProperty(names, 1, &title);
+  XSizeHints* sizeHints = XAllocSizeHints();
+  sizeHints->flags = geometry.placed ? USPosition | USSize : PSize;
+  sizeHints->x = geometry.x;
+  sizeHints->y = geometry.y;
+  sizeHints->width = geometry.width;
+  sizeHints->height = geometry.height;
+  XClassHint* classHint = XAllocClassHint();
+  char resourceName[] = "lumenvale";
+  char resourceClass[] = "Lumenvale";
+  classHint->res_name = resourceName;
+  classHint->res_class = resourceClass;
+  // Also WM_CLIENT_MACHINE, which gives _NET_WM_PID its meaning.
+  XSetWMProperties(display, window, &title, &title, argv, argc, sizeHints, nullptr, classHint);
+  XFree(title.value);
+  XFree(sizeHints);
+  XFree(classHint);
+
+  const Atom utf8 = AtomNamed("UTF8_STRING");
+  XChangeProperty(display, window, AtomNamed("_NET_WM_NAME"), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), static_cast<int>(std::strlen(name)));
+  long pid = static_cast<long>(getpid());
+  XChangeProperty(display, window, AtomNamed("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  std::vector<unsigned long> icon = NetWmIconData(WindowIconPngs, WindowIconPngCount);
+  if (!icon.empty())
+    XChangeProperty(display, window, AtomNamed("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+  deleteWindowAtom = AtomNamed("WM_DELETE_WINDOW");
+  XSetWMProtocols(display, window, &deleteWindowAtom, 1);
+}
+
+// A window of our own, at the given size and place, or covering the screen.
+void CreateOwnWindow(XVisualInfo* visual, const WindowGeometry& geometry, bool startFullScreen,
+                     int argc, char** argv) {
   Window root = RootWindow(display, visual->screen);
   XSetWindowAttributes attributes;
   attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   attributes.background_pixel = BlackPixel(display, visual->screen);
   attributes.border_pixel = 0;
   attributes.event_mask = StructureNotifyMask | KeyPressMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | ExposureMask;
-  window = XCreateWindow(display, root, 0, 0, DefaultWidth, DefaultHeight, 0, visual->depth,
-                         InputOutput, visual->visual,
+                          ButtonReleaseMask | PointerMotionMask | ExposureMask |
+                          PropertyChangeMask;
+  window = XCreateWindow(display, root, geometry.x, geometry.y,
+                         static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height),
+                         0, visual->depth, InputOutput, visual->visual,
                          CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-  XStoreName(display, window, "Lumenvale");
-  deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display, window, &deleteWindowAtom, 1);
+  DescribeOwnWindow(geometry, argc, argv);
+  windowedRect = {geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height};
+  if (startFullScreen) {
+    fullScreen = true;
+    Atom fullScreenState = AtomNamed("_NET_WM_STATE_FULLSCREEN");
+    if (WindowManagerSupports(fullScreenState)) {
+      // Before mapping, the state is a property the window manager reads.
+      XChangeProperty(display, window, AtomNamed("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&fullScreenState), 1);
+    } else {
+      PlatformRect screen = ScreenRect();
+      XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(screen.right),
+                        static_cast<unsigned>(screen.bottom));
+    }
+  }
   XMapWindow(display, window);
+}
+
+// Keys that belong to the desktop rather than to the saver: a modifier or
+// lock key alone (the start of Alt+Tab, the Super overview or a shortcut),
+// Print Screen, and the vendor keys (media, volume, brightness, launchers).
+bool IsDesktopKey(KeySym symbol) {
+  return IsModifierKey(symbol) || symbol == XK_Scroll_Lock || symbol == XK_Print ||
+         symbol == XK_Sys_Req || (symbol >= 0x1008FF00 && symbol <= 0x1008FFFF);
 }
 
 unsigned VirtualKeyFor(KeySym symbol) {
@@ -127,13 +278,23 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
       if (event.xconfigure.width != width || event.xconfigure.height != height) {
         width = event.xconfigure.width;
         height = event.xconfigure.height;
-        AppWindowSized(width, height, false);
+        // Full screen stores no size, so the next run opens at the window's.
+        AppWindowSized(width, height, fullScreen);
       }
       return true;
+    case PropertyNotify:  // the window manager may leave full screen by itself
+      if (event.xproperty.atom == AtomNamed("_NET_WM_STATE"))
+        fullScreen = AtomListHas(window, "_NET_WM_STATE", AtomNamed("_NET_WM_STATE_FULLSCREEN"));
+      return true;
     case KeyPress: {
+      if (!ownWindow) return true;
       KeySym symbol = XLookupKeysym(&event.xkey, 0);
-      bool used = AppKeyDown(VirtualKeyFor(symbol));
-      return used || !ownWindow;
+      if (IsDesktopKey(symbol)) return true;
+      if (symbol == XK_F11) {
+        SetFullScreen(!fullScreen);
+        return true;
+      }
+      return AppKeyDown(VirtualKeyFor(symbol));  // any other key ends it
     }
     case ButtonPress:
     case ButtonRelease: {
@@ -158,6 +319,40 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
   }
 }
 
+// Looks at an X error the handler recorded. A window we were given that is
+// gone is how a display mode normally ends (the daemon destroys it, often
+// before its SIGTERM arrives): no message, the saver ends. Any other error is
+// reported once and the saver carries on. Returns false when it should end.
+bool SettleXError() {
+  static bool reported = false;
+  int code = pendingXError;
+  if (!ownWindow) {
+    XWindowAttributes attributes;
+    bool gone = !XGetWindowAttributes(display, window, &attributes);
+    pendingXError = 0;  // also the error of asking about a window that is gone
+    if (gone) return false;
+  }
+  pendingXError = 0;
+  if (!reported) {
+    reported = true;
+    std::fprintf(stderr, "lumenvale: X error %d ignored\n", code);
+  }
+  return true;
+}
+
+// The X display named with -display, else $DISPLAY; exits with a message
+// when there is none.
+void OpenDisplay(const std::string& name) {
+  display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  if (display != nullptr) return;
+  const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+  if (shown == nullptr || *shown == '\0')
+    std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
+  else
+    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", shown);
+  std::exit(1);
+}
+
 }  // namespace
 
 uint32_t PlatformTickCount() { return static_cast<uint32_t>(MonotonicMicroseconds() / 1000u); }
@@ -173,24 +368,9 @@ PlatformGlFunction PlatformGetProcAddress(const char* name) {
 
 void PlatformShowError(const char* text) { std::fprintf(stderr, "Lumenvale: %s\n", text); }
 
+// The context was made before the shell started (StartGl).
 PlatformContextResult PlatformCreateContext() {
-  if (display == nullptr || window == 0) return ContextNoDeviceContext;
-  XVisualInfo* visual = WindowVisual();
-  if (visual == nullptr) return ContextNoPixelFormat;
-  int usesGl = 0;
-  if (glXGetConfig(display, visual, GLX_USE_GL, &usesGl) != 0 || !usesGl) {
-    XFree(visual);
-    return ContextSetPixelFormatFailed;
-  }
-  GLXContext created = glXCreateContext(display, visual, nullptr, True);
-  XFree(visual);
-  if (created == nullptr) return ContextCreateFailed;
-  if (!glXMakeCurrent(display, window, created)) {
-    glXDestroyContext(display, created);
-    return ContextMakeCurrentFailed;
-  }
-  context = created;
-  return ContextReady;
+  return context != nullptr ? ContextReady : ContextNoDeviceContext;
 }
 
 void PlatformCapturePointer() {
@@ -232,70 +412,82 @@ PlatformRect PlatformWindowRect() {
 int main(int argc, char** argv) {
   HostOptions options = ParseHostOptions(argc - 1, argv + 1);
   if (options.outcome == HostOptions::ShowHelp) {
-    std::fputs(HostUsageText(), stdout);
+    std::fputs(HostUsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.outcome == HostOptions::ShowVersion) {
+    std::printf("lumenvale %s\n", LUMENVALE_VERSION);
     return 0;
   }
   if (options.outcome == HostOptions::Invalid) {
     std::fprintf(stderr, "lumenvale: %s\n", options.error.c_str());
-    std::fputs(HostUsageText(), stderr);
+    std::fputs(HostUsageText().c_str(), stderr);
+    return 2;
+  }
+  std::string targetError;
+  if (!ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), targetError)) {
+    std::fprintf(stderr, "lumenvale: %s\n", targetError.c_str());
     return 2;
   }
 
-  display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    const char* name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == '\0')
-      std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
-    else
-      std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", name);
-    return 1;
-  }
+  OpenDisplay(options.displayName);
+  XSetErrorHandler(RecordXError);
+  int glxErrorBase = 0, glxEventBase = 0;
+  if (!glXQueryExtension(display, &glxErrorBase, &glxEventBase))
+    ExitWithoutGl("no OpenGL visual");
 
-  if (options.target == DrawTarget::GivenWindow) {
-    window = static_cast<Window>(options.windowId);
-    ownWindow = false;
-  } else if (options.target == DrawTarget::Root) {
-    unsigned long id = 0;
-    window = ParseWindowId(std::getenv("XSCREENSAVER_WINDOW"), id) ? static_cast<Window>(id)
-                                                                   : DefaultRootWindow(display);
-    ownWindow = false;
-  }
-  XSetErrorHandler(IgnoreXError);
-
-  int width = DefaultWidth, height = DefaultHeight;
+  ownWindow = !IsDisplayMode(options);
   if (ownWindow) {
-    XVisualInfo* visual = ChooseVisual();
-    if (visual == nullptr) {
-      std::fprintf(stderr, "lumenvale: the X server offers no OpenGL visual\n");
-      return 1;
-    }
-    CreateOwnWindow(visual);
-    XFree(visual);
+    std::string settingsPath = DefaultSettingsPath();
+    if (settingsPath.empty())
+      std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
+    UseSettingsFile(settingsPath);
   } else {
+    // A display mode keeps its settings in memory: its look comes from the
+    // command line, and nothing it does is stored.
+    UseSettingsInMemory(std::string());
+  }
+
+  XVisualInfo* visual = nullptr;
+  if (ownWindow) {
+    visual = ChooseVisual();
+    if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
+    const int screen = DefaultScreen(display);
+    WindowGeometry geometry =
+        ViewerWindowGeometry(options, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                             ReadSettingInt("WindowWidth"), ReadSettingInt("WindowHeight"));
+    CreateOwnWindow(visual, geometry, options.fullScreen, argc, argv);
+  } else {
+    window = options.windowId != 0 ? static_cast<Window>(options.windowId)
+                                   : DefaultRootWindow(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) {
       std::fprintf(stderr, "lumenvale: window 0x%lx does not exist\n",
                    static_cast<unsigned long>(window));
       return 1;
     }
-    width = attributes.width;
-    height = attributes.height;
+    pendingXError = 0;
+    visual = GivenWindowVisual(attributes);
+    if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
     // Follow size changes of the window we were given.
     XSelectInput(display, window, StructureNotifyMask);
   }
+  StartGl(visual);
+  XFree(visual);
+  XWindowAttributes drawn;
+  XGetWindowAttributes(display, window, &drawn);
+  int width = drawn.width, height = drawn.height;
 
-  std::signal(SIGTERM, OnStopSignal);
-  std::signal(SIGINT, OnStopSignal);
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = OnStopSignal;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
 
-  std::string settingsPath = DefaultSettingsPath();
-  if (settingsPath.empty())
-    std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
-  UseSettingsFile(settingsPath);
-
+  CheckLeaksAtExit();
   AppStartUp();
   ApplyLookOptions(options);
-  AppWindowSized(width, height, false);
-  AppWindowMoved(width, height);
+  AppWindowSized(width, height, fullScreen);
+  if (!fullScreen) AppWindowMoved(width, height);
 
   const uint64_t tickInterval = static_cast<uint64_t>(options.delayMicroseconds);
   uint64_t nextTick = MonotonicMicroseconds();
@@ -306,6 +498,7 @@ int main(int argc, char** argv) {
       XNextEvent(display, &event);
       running = HandleEvent(event, width, height);
     }
+    if (running && pendingXError != 0) running = SettleXError();
     if (!running) break;
     uint64_t now = MonotonicMicroseconds();
     if (now >= nextTick) {
@@ -320,7 +513,9 @@ int main(int argc, char** argv) {
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, &timeout, nullptr);
   }
-  if (context != nullptr) glXMakeCurrent(display, None, nullptr);
-  XCloseDisplay(display);
+  // The context and the connection go with the process, as everything else
+  // does. Closing them here would unload the GL driver before the leak check
+  // at exit, which could then no longer tell the driver's own allocations
+  // from ours.
   return 0;
 }
