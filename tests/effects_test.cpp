@@ -180,6 +180,22 @@ TEST_F(Effects, GlowCopiesAddUpAroundABrightSquare) {
   }
 }
 
+TEST_F(Effects, GlowsOverARenderAreaWithoutPixelsDrawNothingAndRecover) {
+  // A minimized window keeps the textures; its glows have nowhere to go, and
+  // once it has room again they come out as before.
+  PaintBloomSquare(128);
+  const Image before = OverlayOver(0, 1);
+  const std::pair<int, int> sizes[] = {{640, 0}, {0, 480}};
+  // (The canvases divide by the area's size; the overlay's own projection of
+  // no size is refused by the GL, so GL errors say nothing here.)
+  for (const auto& size : sizes) {
+    HeadlessSetWindowSize(size.first, size.second);
+    for (int effect : {1, 2, 7}) OverlayOver(0, effect);
+  }
+  HeadlessSetWindowSize(ScreenWidth, ScreenHeight);
+  EXPECT_TRUE(OverlayOver(0, 1).rgba == before.rgba);
+}
+
 TEST_F(Effects, ColorCycleMultipliesTheFrameByTurningCornerColors) {
   // Hues 0, 0.25, 0.5 and 0.75 at full saturation and lightness 0.6.
   const ColorRgba red(1, 0.2f, 0.2f), lime(0.6f, 1, 0.2f), cyan(0.2f, 1, 1), violet(0.6f, 0.2f, 1);

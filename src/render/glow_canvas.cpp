@@ -171,7 +171,6 @@ bool SizeCanvas(Canvas& canvas, const CanvasLattice& lattice) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   const int width = TextureEdge(lattice.width), height = TextureEdge(lattice.height);
   if (width > largest || height > largest) return false;
-  if (canvas.texture == 0) glGenTextures(1, &canvas.texture);
   glBindTexture(GL_TEXTURE_2D, canvas.texture);
   if (canvas.width != width || canvas.height != height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -332,8 +331,19 @@ bool DrawSummedGlow(Effect effect, ColorRgba color) {
   canvasArea = 0;
   const GlowPlan plan = PlanFor(effect);
   const TextureEntry* capture = FindTextureEntry(TextureKind::Bloom);
-  if (plan.stages.empty() || capture == nullptr || !FramebuffersAvailable()) return false;
-  if (framebuffer == 0) framebuffer = CreateFramebuffer();
+  // A render area without pixels (a minimized window) has no lattice.
+  if (plan.stages.empty() || capture == nullptr || RenderWidth() <= 0 || RenderHeight() <= 0 ||
+      !FramebuffersAvailable())
+    return false;
+  if (framebuffer == 0) {
+    // Every canvas at once: the set of GL names stays the same from the
+    // first glow on, whichever glows follow.
+    framebuffer = CreateFramebuffer();
+    for (Canvas& canvas : canvases) {
+      glGenTextures(1, &canvas.texture);
+      glBindTexture(GL_TEXTURE_2D, canvas.texture);
+    }
+  }
   const CanvasLattice lattice = LatticeFor(plan, RenderWidth(), RenderHeight(), capture->builtSize);
   bool used[CanvasCount] = {};
   for (const Stage& stage : plan.stages) used[stage.target] = true;
