@@ -118,7 +118,7 @@ CityFacts GatherFacts() {
 void WriteBuildings(FILE* file, const CityFacts& facts) {
   int index = 0;
   for (Building* b : facts.buildings)
-    std::fprintf(file, "%d,%d,%d,%d,%d,%d,%d,%" PRIu32 ",%" PRIu32 ",%d\n", index++, b->kind,
+    std::fprintf(file, "%d,%d,%d,%d,%d,%d,%d,%" PRIu32 ",%" PRIu32 ",%d\n", index++, static_cast<int>(b->kind),
                  b->footprintX, b->footprintZ, b->footprintWidth, b->footprintDepth, b->height,
                  b->styleSeed, b->textureSeed, b->PolygonCount());
 }
