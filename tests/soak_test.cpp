@@ -26,7 +26,7 @@
 // machine. On one thread, with the manual clock, every run reads the same.
 //
 // The default run covers 30 cycles. LUMENVALE_SOAK_HOURS=<hours> runs that
-// much simulated time instead (24 for a day; that takes about 80 minutes).
+// much simulated time instead (24 for a day; that takes about an hour and a half).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
