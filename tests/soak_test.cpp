@@ -12,11 +12,25 @@
 // FrameInterval-th tick in between, and the effects that redraw the city into
 // the Bloom capture on every tick are held for a few ticks at a time.
 //
+// Resident memory is read after every rebuild as well. The heap takes its
+// size over the first 20 or so rebuilds (it grows in steps as the largest
+// driver scene meets the most scattered heap); from then on it must stay
+// level: in a run of 60 rebuilds or more (LUMENVALE_SOAK_HOURS=3 and up) the
+// median over ten rebuilds may grow by at most 5 MB from the ten up to the
+// 50th to the last ten. For
+// that figure to be the program's own, the GL driver rasterises on this
+// thread (LP_NUM_THREADS=0 unless the environment says otherwise): llvmpipe
+// keeps the binned data of every scene it has used, up to 36 MB each, until
+// it uses that scene again, and with rasterizer threads it takes another
+// scene whenever they lag behind, so its share would follow the load of the
+// machine. On one thread, with the manual clock, every run reads the same.
+//
 // The default run covers 30 cycles. LUMENVALE_SOAK_HOURS=<hours> runs that
-// much simulated time instead (24 for a day; that takes a few hours).
+// much simulated time instead (24 for a day; that takes about an hour and a half).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -44,8 +58,8 @@
 // Blocks from operator new not yet deleted: everything the system allocates
 // with new (entities, lights, cars, the vectors of meshes), and the C++ parts
 // of the GL driver. The C parts of the driver use malloc and are not counted,
-// so this stays level where the whole heap does not (the driver keeps data for
-// every block it has drawn, and its heap grows over the first cycles).
+// so this stays level where the whole heap does not (the driver keeps the
+// binned data of the scenes it has rasterised until it uses them again).
 std::atomic<long> liveNewBlocks{0};
 
 void* operator new(std::size_t size) {
@@ -81,6 +95,14 @@ constexpr int CaptureTicks = 12;
 constexpr long LibraryNewBlocksAllowance = 1000;
 // Names are probed up to this far beyond the highest one seen so far.
 constexpr unsigned NameProbeSlack = 20000;
+// Resident memory: the rebuild by which it has settled, the span of the
+// medians compared, and the growth allowed between them.
+constexpr int SettledRebuild = 50;
+constexpr int MedianSpan = 10;
+constexpr long AllowedGrowthKb = 5 * 1024;
+
+// Read by the driver when main makes the GL context, after this.
+[[maybe_unused]] const int rasterizerThreadsSet = setenv("LP_NUM_THREADS", "0", 0);
 
 struct LiveCounts {
   int entities = 0;
@@ -140,6 +162,41 @@ long StatusKilobytes(const std::string& field) {
   return -1;
 }
 
+// The median of the readings after rebuilds first … last (counted from 1).
+long MedianKb(const std::vector<long>& readings, int first, int last) {
+  std::vector<long> span(readings.begin() + (first - 1), readings.begin() + last);
+  std::nth_element(span.begin(), span.begin() + span.size() / 2, span.end());
+  return span[span.size() / 2];
+}
+
+// Prints the resident memory after the settled rebuild and after the last,
+// and checks the growth of the medians when the driver rasterises on this
+// thread (with rasterizer threads the figures are only shown).
+void CheckResidentMemoryLevel(const std::vector<long>& residentKb) {
+  const int last = static_cast<int>(residentKb.size());
+  if (last < SettledRebuild + MedianSpan) {
+    std::printf("VmRSS after rebuild %d (the last): %ld kB; the memory figure needs %d rebuilds\n",
+                last, last > 0 ? residentKb.back() : -1L, SettledRebuild + MedianSpan);
+    return;
+  }
+  const int settled = SettledRebuild;
+  const long settledMedian = MedianKb(residentKb, settled - MedianSpan + 1, settled);
+  const long lastMedian = MedianKb(residentKb, last - MedianSpan + 1, last);
+  std::printf("VmRSS after rebuild %d: %ld kB, after rebuild %d (the last): %ld kB; "
+              "median of rebuilds %d-%d: %ld kB, of %d-%d: %ld kB: growth %+ld kB\n",
+              settled, residentKb[settled - 1], last, residentKb[last - 1], settled - MedianSpan + 1,
+              settled, settledMedian, last - MedianSpan + 1, last, lastMedian,
+              lastMedian - settledMedian);
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  if (threads == nullptr || std::string(threads) != "0") {
+    std::printf("LP_NUM_THREADS=%s: the driver's share follows the machine's load; not checked\n",
+                threads != nullptr ? threads : "");
+    return;
+  }
+  EXPECT_LE(lastMedian - settledMedian, AllowedGrowthKb)
+      << "resident memory grows from rebuild " << settled << " to rebuild " << last;
+}
+
 // The GL errors raised since the last call.
 std::vector<GLenum> GlErrors() {
   std::vector<GLenum> errors;
@@ -178,6 +235,7 @@ struct SoakRun {
   std::vector<uint32_t> shownSpans;  // ms from each fade-in's end to the next fade-out
   std::vector<int> effectsSeen = std::vector<int>(8, 0);
   std::vector<std::string> glErrors;
+  std::vector<long> residentKb;  // VmRSS after each rebuild
 };
 
 TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
@@ -245,8 +303,9 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
       if (run.cycles == 0) firstNewBlocks = blocks;
       EXPECT_LE(blocks, firstNewBlocks + LibraryNewBlocksAllowance) << "after rebuild " << run.cycles + 1;
       struct mallinfo2 heap = mallinfo2();
+      run.residentKb.push_back(StatusKilobytes("VmRSS"));
       std::printf("%5d %8.1f %9ld %9ld %9zu %9zu %7ld  %s\n", run.cycles + 1, elapsed / 1000.0,
-                  StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM"),
+                  run.residentKb.back(), StatusKilobytes("VmHWM"),
                   (heap.uordblks + heap.hblkhd) / 1024, heap.fordblks / 1024, blocks,
                   text.str().c_str());
       std::fflush(stdout);
@@ -278,6 +337,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
     EXPECT_LE(run.shownSpans[i], RebuildMs + TickMs) << "showing " << i + 1;
   }
   EXPECT_TRUE(HeadlessRecorded().errors.empty());
+  CheckResidentMemoryLevel(run.residentKb);
 }
 
 }  // namespace
