@@ -115,6 +115,27 @@ TEST_F(DrawMethodTest, LeftOutWorkLeavesEveryPixelOfTheFrame) {
   EXPECT_GT(skipped, visible / 3) << "of " << visible << " visible blocks in all frames";
 }
 
+// The flight's own views, small as a preview window draws them: far blocks
+// then cover only a few pixels each, where the order in which the lists are
+// played decides the ties in depth.
+TEST_F(DrawMethodTest, FlightViewsMatchInEveryPixel) {
+  HeadlessSetWindowSize(320, 180);
+  DisplaySettings untextured = LookOf(0, true);
+  untextured.flat = true;
+  const DisplaySettings looks[] = {LookOf(0, true), untextured};
+  for (int second = 2; second <= 30; second += 2) {
+    for (int i = 0; i < 40; ++i) Tick(50);
+    const Pose pose = {"flight", GetCameraPosition(), GetCameraAngles()};
+    for (const DisplaySettings& look : looks) {
+      SCOPED_TRACE(testing::Message()
+                   << (look.flat ? "untextured" : "plain") << " at " << second << " s");
+      EXPECT_EQ(DifferingPixels(FrameFrom(DrawMethod::Direct, look, pose),
+                                FrameFrom(DrawMethod::Shortcuts, look, pose)),
+                0);
+    }
+  }
+}
+
 TEST_F(DrawMethodTest, CaptureLeavesOutOnlyWhatComesOutBlack) {
   for (const Pose& pose : Poses) {
     SCOPED_TRACE(pose.name);

@@ -52,19 +52,22 @@ void CallBlocks(unsigned BlockLists::*which, Play least) {
   }
 }
 
-// The silhouettes' textured lists without texturing: fog makes their
-// fragments black either way, and black fragments behind the fog end look
-// the same in any order, so they go first.
-void CallSilhouettes() {
+// The textured lists of every block planned for them, in block order; a
+// silhouette's without texturing, since fog makes its fragments black either
+// way. Kept in the direct way's order: where fragments tie in depth, the
+// order decides which one shows.
+void CallTexturedBlocks() {
   const bool texturing = glIsEnabled(GL_TEXTURE_2D);
-  glDisable(GL_TEXTURE_2D);
   for (int x = 0; x < BlockCount; ++x) {
     for (int z = 0; z < BlockCount; ++z) {
       unsigned list = EntityBlockLists(x, z).textured;
-      if (plays[x][z] == Play::Silhouette && list != 0) glCallList(list);
+      if (plays[x][z] == Play::Nothing || list == 0) continue;
+      const bool silhouette = plays[x][z] == Play::Silhouette;
+      if (texturing && silhouette) glDisable(GL_TEXTURE_2D);
+      glCallList(list);
+      if (texturing && silhouette) glEnable(GL_TEXTURE_2D);
     }
   }
-  if (texturing) glEnable(GL_TEXTURE_2D);
 }
 
 }  // namespace
@@ -76,8 +79,7 @@ void EntityDraw(BeyondFog beyondFog) {
   if (IsFlat()) glDisable(GL_TEXTURE_2D);
   PlanBlocks(beyondFog);
 
-  if (beyondFog == BeyondFog::Silhouettes) CallSilhouettes();
-  CallBlocks(&BlockLists::textured, Play::Everything);
+  CallTexturedBlocks();
 
   // Flat geometry is black in the filled view and in each entity's own colour
   // when drawn as lines.
