@@ -92,18 +92,18 @@ GlowPlan GlowPlanWide() {
 // Effect 2: eleven enlargements straight from the capture.
 GlowPlan GlowPlanZoom() {
   GlowPlan plan;
-  std::vector<GlowCopy> copies;
-  for (int i = 0; i <= 10; ++i) copies.push_back(GlowCopy{0, 0, 10 * i});
-  plan.stages = {{FromCapture, 0, copies}};
+  plan.stages = {{FromCapture, 0, DirectGlowCopies(Effect::ZoomGlow)}};
   return plan;
 }
 
-GlowPlan PlanFor(Effect effect) {
+// Made once: a glow is drawn every frame.
+const GlowPlan& PlanFor(Effect effect) {
+  static const GlowPlan glow = GlowPlanOne(), zoom = GlowPlanZoom(), wide = GlowPlanWide(), none;
   switch (effect) {
-    case Effect::Glow: return GlowPlanOne();
-    case Effect::ZoomGlow: return GlowPlanZoom();
-    case Effect::WideGlow: return GlowPlanWide();
-    default: return GlowPlan{};
+    case Effect::Glow: return glow;
+    case Effect::ZoomGlow: return zoom;
+    case Effect::WideGlow: return wide;
+    default: return none;
   }
 }
 
@@ -313,7 +313,7 @@ std::vector<GlowCopy> DirectGlowCopies(Effect effect) {
 }
 
 std::vector<GlowCopy> SummedGlowCopies(Effect effect) {
-  const GlowPlan plan = PlanFor(effect);
+  const GlowPlan& plan = PlanFor(effect);
   std::map<int, std::vector<GlowCopy>> held;  // what each canvas holds so far
   for (const Stage& stage : plan.stages) {
     const std::vector<GlowCopy> source =
@@ -329,7 +329,7 @@ std::vector<GlowCopy> SummedGlowCopies(Effect effect) {
 
 bool DrawSummedGlow(Effect effect, ColorRgba color) {
   canvasArea = 0;
-  const GlowPlan plan = PlanFor(effect);
+  const GlowPlan& plan = PlanFor(effect);
   const TextureEntry* capture = FindTextureEntry(TextureKind::Bloom);
   // A render area without pixels (a minimized window) has no lattice.
   if (plan.stages.empty() || capture == nullptr || RenderWidth() <= 0 || RenderHeight() <= 0 ||
