@@ -39,8 +39,15 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // A write either replaces one line in place (same line count, at most one
-// line differs) or only adds lines (before is a subsequence of after).
-bool KeepsOtherLines(const std::string& before, const std::string& after) {
+// line differs) or only adds lines (before is a subsequence of after). A
+// byte-order mark (or several) is no part of the first line: it stays in front.
+bool KeepsOtherLines(std::string before, std::string after) {
+  const std::string mark = "\xEF\xBB\xBF";
+  while (before.compare(0, 3, mark) == 0) {
+    if (after.compare(0, 3, mark) != 0) return false;
+    before.erase(0, 3);
+    after.erase(0, 3);
+  }
   std::vector<std::string> a = Lines(before), b = Lines(after);
   if (a.size() == b.size()) {
     size_t differing = 0;
