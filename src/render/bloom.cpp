@@ -38,9 +38,11 @@ void CaptureBloom(TextureEntry& entry) {
   DrawCars();
   DrawLights();
 
+  // Into the image the build gave the texture: a new one every tick would
+  // cost the driver an allocation and its page faults each time.
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
 }
 
 void RefreshBloom() {
