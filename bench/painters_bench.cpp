@@ -72,7 +72,7 @@ void BM_DrawSky(benchmark::State& state) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawSky();
+    DrawSky(SkyPlace::First);
     glFinish();
   }
 }

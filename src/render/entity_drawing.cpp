@@ -73,6 +73,11 @@ void CallTexturedBlocks() {
 }  // namespace
 
 void EntityDraw(BeyondFog beyondFog) {
+  EntityDrawOpaque(beyondFog);
+  EntityDrawBlended();
+}
+
+void EntityDrawOpaque(BeyondFog beyondFog) {
   GLint polygonMode[2] = {GL_FILL, GL_FILL};
   glGetIntegerv(GL_POLYGON_MODE, polygonMode);
   bool lines = polygonMode[0] != GL_FILL;
@@ -87,7 +92,9 @@ void EntityDraw(BeyondFog beyondFog) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
   CallBlocks(lines ? &BlockLists::flatColor : &BlockLists::flat, Play::Silhouette);
+}
 
+void EntityDrawBlended() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glColor4f(0, 0, 0, 1);
   glEnable(GL_BLEND);

@@ -15,6 +15,11 @@ enum class BeyondFog {
 // untextured view texturing is turned off and stays off. Unless the frame is
 // drawn the direct way, blocks outside the view are left out.
 void EntityDraw(BeyondFog beyondFog);
+// The same in two halves, for a frame that draws something between them: the
+// opaque passes (textured and flat), which plan the blocks, then the blended
+// pass over the blocks that plan chose.
+void EntityDrawOpaque(BeyondFog beyondFog);
+void EntityDrawBlended();
 
 // How the blocks of the last EntityDraw went: visible this tick, left out
 // entirely, and drawn as silhouettes (tests and benchmarks).

@@ -6,6 +6,7 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "render/draw_method.h"
 #include "render/entity_drawing.h"
 #include "render/overlay.h"
 #include "render/sky.h"
@@ -99,11 +100,16 @@ void RenderFrame(float cityFade) {
   Vector3 position = GetCameraPosition();
   ApplyCamera(position, GetCameraAngles());
 
-  // The sky comes before the fog, so it is never fogged.
+  // The sky is never fogged (it turns fog off for itself). Where the scene's
+  // opaque surfaces overwrite what is behind them, the shortcuts draw it
+  // after them, on the pixels they left empty; the additive scene adds every
+  // surface to the sky behind it, so there it comes first.
+  const bool additive = settings.effect == Effect::AdditiveScene;
+  const SkyPlace skyPlace = DrawingDirect() || additive ? SkyPlace::First : SkyPlace::BehindOpaqueScene;
   glEnable(GL_TEXTURE_2D);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_FOG);
-  DrawSky();
+  if (skyPlace == SkyPlace::First) DrawSky(skyPlace);
 
   if (settings.showFog) SetFog();
   SetSurfaceBlending(settings.effect, position);
@@ -111,9 +117,10 @@ void RenderFrame(float cityFade) {
   // Behind the fog end everything is black: opaque blocks there only hide
   // the sky, and in the additive scene they add nothing.
   BeyondFog beyondFog = BeyondFog::Draw;
-  if (settings.showFog)
-    beyondFog = settings.effect == Effect::AdditiveScene ? BeyondFog::Skip : BeyondFog::Silhouettes;
-  EntityDraw(beyondFog);
+  if (settings.showFog) beyondFog = additive ? BeyondFog::Skip : BeyondFog::Silhouettes;
+  EntityDrawOpaque(beyondFog);
+  if (skyPlace == SkyPlace::BehindOpaqueScene) DrawSky(skyPlace);
+  EntityDrawBlended();
   if (EntitiesReady()) DrawLights();
   DrawCars();
 

@@ -47,8 +47,11 @@ void BuildSky() {
   currentSky = list;
 }
 
-void DrawSky() {
+void DrawSky(SkyPlace place) {
   if (currentSky == 0 || IsFlat() || !TextureBankReady()) return;
+  // At the far value the band passes the depth test only where nothing has
+  // been drawn yet.
+  if (place == SkyPlace::BehindOpaqueScene) glDepthRange(1, 1);
   glDepthMask(GL_FALSE);
   glPushAttrib(GL_FOG_BIT | GL_POLYGON_BIT);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -65,15 +68,18 @@ void DrawSky() {
   glRotatef(angles.z, 0, 0, 1);
   glTranslatef(0, HeightShift * position.y, 0);
 
+  // Both layers blend by their alpha: the backdrop over the cleared window,
+  // the clouds over the backdrop.
   glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::SkyBackdrop));
   glCallList(currentSky);
-  glEnable(GL_BLEND);
   glBindTexture(GL_TEXTURE_2D, TextureLookup(TextureKind::Clouds));
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glCallList(currentSky);
 
   glPopMatrix();
   glPopAttrib();
   glDepthMask(GL_TRUE);
+  if (place == SkyPlace::BehindOpaqueScene) glDepthRange(0, 1);
 }
