@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "display/gl_context.h"
 #include "geometry/mesh.h"
@@ -251,6 +252,46 @@ TEST_F(MeshTest, StripsAndFansCoverTheirOutline) {
   EXPECT_TRUE(IsBlack(PixelAt(image, 2.5f, 0.5f)));
   EXPECT_TRUE(IsBlack(PixelAt(image, 1.5f, 2)));
   EXPECT_TRUE(IsBlack(PixelAt(image, 0.5f, 1.25f)));
+}
+
+// Strips or fans one after another in a list are kept apart by a command
+// that only feedback mode sees (as a pass-through token); different kinds in
+// a row need nothing, and neither does the first primitive of a list.
+TEST_F(MeshTest, ListKeepsStripsAndFansOfOneKindApart) {
+  struct Case {
+    int strips, fans;
+    int separators;
+  };
+  const Case cases[] = {
+      {1, 1, 0},  // strip, fan
+      {2, 0, 1},  // strip, strip
+      {0, 3, 2},  // fan, fan, fan
+      {2, 2, 2},  // strip, strip, fan, fan
+  };
+  // Cubes (a strip of sides, then caps) take the same path; they are left
+  // out here because the driver's feedback mode crashes on their lists.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.strips << " strips, " << c.fans << " fans");
+    Mesh mesh;
+    AddVertices(mesh, {{Vector3(0, 0, 0), RedUv}, {Vector3(0, 1, 0), RedUv},
+                       {Vector3(1, 0, 0), RedUv}, {Vector3(1, 1, 0), RedUv}});
+    for (int i = 0; i < c.strips; ++i) AddQuadStrip(mesh, {1, 0, 3, 2});
+    for (int i = 0; i < c.fans; ++i) AddFan(mesh, {0, 2, 3, 1});
+    Compile(mesh);
+    static GLfloat buffer[4096];
+    SetUpView(View::Front);
+    glFeedbackBuffer(4096, GL_2D, buffer);
+    glRenderMode(GL_FEEDBACK);
+    glCallList(mesh.list);
+    const int values = glRenderMode(GL_RENDER);
+    int separators = 0;
+    for (int i = 0; i < values;) {
+      const GLenum token = static_cast<GLenum>(buffer[i]);
+      separators += token == GL_PASS_THROUGH_TOKEN;
+      i += token == GL_POLYGON_TOKEN ? 2 + 2 * static_cast<int>(buffer[i + 1]) : 2;
+    }
+    EXPECT_EQ(separators, c.separators);
+  }
 }
 
 TEST_F(MeshTest, CompiledMeshDrawsTheSameAndIgnoresLaterPrimitives) {

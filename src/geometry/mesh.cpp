@@ -10,6 +10,20 @@ int liveMeshes = 0;
 bool gathering = false;
 BoundingBox gathered;
 
+// The mode of the primitive emitted last, wherever it went.
+GLenum lastMode = GL_POINTS;
+
+// Strips and fans cannot be joined into one draw. When a display list
+// records several in a row, all of one such mode, the GL driver of Mesa
+// 22 keeps a table of their draws that it never frees when the list is
+// deleted (about 25 KB for every city built, some 17 MB a day). Any command
+// between two of them closes the driver's batch, so each batch has a single
+// draw; glPassThrough is one that nothing but feedback mode ever sees.
+void SeparateFromPrevious(GLenum mode) {
+  if (mode == lastMode && (mode == GL_QUAD_STRIP || mode == GL_TRIANGLE_FAN)) glPassThrough(0);
+  lastMode = mode;
+}
+
 void EmitVertex(const Mesh& mesh, int index) {
   const MeshVertex& vertex = mesh.vertices[index];
   glTexCoord2fv(&vertex.uv.x);
@@ -17,6 +31,7 @@ void EmitVertex(const Mesh& mesh, int index) {
 }
 
 void EmitPrimitive(const Mesh& mesh, GLenum mode, const IndexList& indices) {
+  SeparateFromPrevious(mode);
   glBegin(mode);
   for (int index : indices) EmitVertex(mesh, index);
   glEnd();
@@ -24,6 +39,7 @@ void EmitPrimitive(const Mesh& mesh, GLenum mode, const IndexList& indices) {
 
 // One cap of a cube: a single texture coordinate for all four corners.
 void EmitCap(const Mesh& mesh, const IndexList& cube, int uvEntry, const int (&corners)[4]) {
+  SeparateFromPrevious(GL_QUADS);
   glBegin(GL_QUADS);
   glTexCoord2fv(&mesh.vertices[cube[uvEntry]].uv.x);
   for (int corner : corners) glVertex3fv(&mesh.vertices[cube[corner]].position.x);
@@ -90,6 +106,7 @@ void Render(const Mesh& mesh) {
 // second Compile simply re-records.
 void Compile(Mesh& mesh) {
   glNewList(mesh.list, GL_COMPILE);
+  lastMode = GL_POINTS;  // a new list starts a new batch
   EmitGeometry(mesh);
   glEndList();
   mesh.compiled = true;
