@@ -152,6 +152,26 @@ TEST_F(CityCycleTest, RebuildRequestFadesOutThenBuilds) {
   EXPECT_EQ(CityFade(), 1.0f);
 }
 
+// The old city's memory is handed back once per build, when the new one is
+// complete: not while its blocks are still being recorded, not again while
+// it is shown.
+TEST_F(CityCycleTest, EachFinishedBuildHandsTheFreeHeapBackOnce) {
+  const int before = HeadlessRecorded().freeMemoryReleases;
+  ReachIdle();
+  EXPECT_EQ(HeadlessRecorded().freeMemoryReleases, before + 1);
+  RequestRebuild();
+  ASSERT_TRUE(TickUntil(Loading));
+  EXPECT_EQ(HeadlessRecorded().freeMemoryReleases, before + 1);
+  ASSERT_TRUE(TickUntil(FadingIn, 3000));
+  EXPECT_TRUE(EntitiesReady());
+  EXPECT_EQ(HeadlessRecorded().freeMemoryReleases, before + 2);
+  HeadlessAdvanceTicks(1501);
+  Tick();
+  ASSERT_EQ(CityState(), Idle);
+  for (int i = 0; i < 100; ++i) TickAt(PlatformTickCount() + 1000);  // shown for 100 s
+  EXPECT_EQ(HeadlessRecorded().freeMemoryReleases, before + 2);
+}
+
 TEST_F(CityCycleTest, RequestDuringFadeOutBuildsAtOnceAndRestartsTheFade) {
   ReachIdle();
   const uint32_t first = PlatformTickCount() + 10000;

@@ -12,12 +12,13 @@
 // FrameInterval-th tick in between, and the effects that redraw the city into
 // the Bloom capture on every tick are held for a few ticks at a time.
 //
-// Resident memory is read after every rebuild as well. The heap takes its
-// size over the first 20 or so rebuilds (it grows in steps as the largest
-// driver scene meets the most scattered heap); from then on it must stay
-// level: in a run of 60 rebuilds or more (LUMENVALE_SOAK_HOURS=3 and up) the
-// median over ten rebuilds may grow by at most 5 MB from the ten up to the
-// 50th to the last ten. For
+// Resident memory is read after every rebuild and again when the city has
+// been shown for its two minutes (the program hands the heap's free pages
+// back once a build is done; the second reading shows what the showing takes
+// again). The heap takes its size over the first 20 or so rebuilds; from then
+// on both readings must stay level: in a run of 60 rebuilds or more
+// (LUMENVALE_SOAK_HOURS=3 and up) the median over ten cycles may grow by at
+// most 5 MB from the ten up to the 50th to the last ten. For
 // that figure to be the program's own, the GL driver rasterises on this
 // thread (LP_NUM_THREADS=0 unless the environment says otherwise): llvmpipe
 // keeps the binned data of every scene it has used, up to 36 MB each, until
@@ -169,24 +170,26 @@ long MedianKb(const std::vector<long>& readings, int first, int last) {
   return span[span.size() / 2];
 }
 
-// Prints the resident memory after the settled rebuild and after the last,
-// and checks the growth of the medians when the driver rasterises on this
-// thread (with rasterizer threads the figures are only shown).
-void CheckResidentMemoryLevel(const std::vector<long>& residentKb) {
+// Prints the resident memory read at one point of every cycle ("after
+// rebuild", "after showing") for the settled cycle and the last, and checks
+// the growth of the medians when the driver rasterises on this thread (with
+// rasterizer threads the figures are only shown).
+void CheckResidentMemoryLevel(const std::vector<long>& residentKb, const char* when) {
   const int last = static_cast<int>(residentKb.size());
   if (last < SettledRebuild + MedianSpan) {
-    std::printf("VmRSS after rebuild %d (the last): %ld kB; the memory figure needs %d rebuilds\n",
-                last, last > 0 ? residentKb.back() : -1L, SettledRebuild + MedianSpan);
+    std::printf("VmRSS %s %d (the last): %ld kB; the memory figure needs %d cycles\n", when, last,
+                last > 0 ? residentKb.back() : -1L, SettledRebuild + MedianSpan);
     return;
   }
   const int settled = SettledRebuild;
   const long settledMedian = MedianKb(residentKb, settled - MedianSpan + 1, settled);
   const long lastMedian = MedianKb(residentKb, last - MedianSpan + 1, last);
-  std::printf("VmRSS after rebuild %d: %ld kB, after rebuild %d (the last): %ld kB; "
-              "median of rebuilds %d-%d: %ld kB, of %d-%d: %ld kB: growth %+ld kB\n",
-              settled, residentKb[settled - 1], last, residentKb[last - 1], settled - MedianSpan + 1,
-              settled, settledMedian, last - MedianSpan + 1, last, lastMedian,
-              lastMedian - settledMedian);
+  std::printf(
+      "VmRSS %s %d: %ld kB, %s %d (the last): %ld kB; "
+      "median of %d-%d: %ld kB, of %d-%d: %ld kB: growth %+ld kB\n",
+      when, settled, residentKb[settled - 1], when, last, residentKb[last - 1],
+      settled - MedianSpan + 1, settled, settledMedian, last - MedianSpan + 1, last, lastMedian,
+      lastMedian - settledMedian);
   const char* threads = std::getenv("LP_NUM_THREADS");
   if (threads == nullptr || std::string(threads) != "0") {
     std::printf("LP_NUM_THREADS=%s: the driver's share follows the machine's load; not checked\n",
@@ -194,7 +197,7 @@ void CheckResidentMemoryLevel(const std::vector<long>& residentKb) {
     return;
   }
   EXPECT_LE(lastMedian - settledMedian, AllowedGrowthKb)
-      << "resident memory grows from rebuild " << settled << " to rebuild " << last;
+      << "resident memory " << when << " grows from cycle " << settled << " to cycle " << last;
 }
 
 // The GL errors raised since the last call.
@@ -236,6 +239,7 @@ struct SoakRun {
   std::vector<int> effectsSeen = std::vector<int>(8, 0);
   std::vector<std::string> glErrors;
   std::vector<long> residentKb;  // VmRSS after each rebuild
+  std::vector<long> shownKb;     // VmRSS when each city has been shown and starts to fade out
 };
 
 TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
@@ -312,6 +316,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
       ++run.cycles;
     } else if (state == Idle) {
       run.shownSpans.push_back(PlatformTickCount() - shownSince);
+      run.shownKb.push_back(StatusKilobytes("VmRSS"));
     }
     state = now;
     AppKeyDown(KeyRotation[keyIndex++ % (sizeof KeyRotation / sizeof KeyRotation[0])]);
@@ -337,7 +342,8 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
     EXPECT_LE(run.shownSpans[i], RebuildMs + TickMs) << "showing " << i + 1;
   }
   EXPECT_TRUE(HeadlessRecorded().errors.empty());
-  CheckResidentMemoryLevel(run.residentKb);
+  CheckResidentMemoryLevel(run.residentKb, "after rebuild");
+  CheckResidentMemoryLevel(run.shownKb, "after showing");
 }
 
 }  // namespace

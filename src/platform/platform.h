@@ -15,6 +15,12 @@ int64_t PlatformCalendarTime();
 // Presents the back buffer of the saver window.
 void PlatformPresent();
 
+// Gives the pages that the heap holds free back to the system. Called once
+// a new city is built: the old city's objects and display lists are freed by
+// then, and the scattered holes they leave would otherwise stay resident and
+// add up, build after build.
+void PlatformReleaseFreeMemory();
+
 // Shows an error to the user, captioned "Lumenvale"; returns when dismissed.
 void PlatformShowError(const char* text);
 

@@ -50,6 +50,7 @@ void CityTick() {
     if (cityState == Loading && TextureBankReady() && EntitiesReady()) {
       fadeStart = now;
       cityState = FadingIn;
+      PlatformReleaseFreeMemory();
     }
     uint32_t elapsed = now - fadeStart;  // unsigned: a wrapped tick count is harmless
     if (elapsed <= FadeMilliseconds || cityState == Loading) {

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <cstdio>
@@ -143,6 +144,12 @@ int64_t PlatformCalendarTime() { return calendarTime; }
 void PlatformPresent() {
   ++record.presents;
   glFlush();
+}
+
+// As the X11 host does, so that long runs here measure what users get.
+void PlatformReleaseFreeMemory() {
+  ++record.freeMemoryReleases;
+  malloc_trim(0);
 }
 
 void PlatformShowError(const char* text) {

@@ -35,6 +35,7 @@ struct HeadlessRecord {
   int cursorHides = 0;
   int cursorX = 0, cursorY = 0;
   int cursorMoves = 0;
+  int freeMemoryReleases = 0;
 };
 HeadlessRecord& HeadlessRecorded();
 // The window's place on the (imaginary) screen.

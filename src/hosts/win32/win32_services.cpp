@@ -1,12 +1,16 @@
 // Clocks, the error box and the pointer of the saver window.
+#include <malloc.h>
+
 #include <ctime>
 
-#include "platform/platform.h"
 #include "hosts/win32/screen_saver.h"
+#include "platform/platform.h"
 
 uint32_t PlatformTickCount() { return GetTickCount(); }
 
 int64_t PlatformCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void PlatformReleaseFreeMemory() { _heapmin(); }
 
 void PlatformShowError(const char* text) {
   // Topmost and in front, or the full-screen saver window would hide it.

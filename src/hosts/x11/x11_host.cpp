@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -361,6 +362,8 @@ int64_t PlatformCalendarTime() { return static_cast<int64_t>(std::time(nullptr))
 void PlatformPresent() {
   if (context != nullptr) glXSwapBuffers(display, window);
 }
+
+void PlatformReleaseFreeMemory() { malloc_trim(0); }
 
 PlatformGlFunction PlatformGetProcAddress(const char* name) {
   return glXGetProcAddress(reinterpret_cast<const GLubyte*>(name));
