@@ -27,8 +27,8 @@
 // machine. On one thread, with the manual clock, every run reads the same.
 //
 // The default run covers 30 cycles. LUMENVALE_SOAK_HOURS=<hours> runs that
-// much simulated time instead (24 for a day; that takes half an hour to an hour and a half, with the
-// machine's load).
+// much simulated time instead (24 for a day; that takes half an hour to an
+// hour and a half, with the machine's load).
 #include <gtest/gtest.h>
 #include <malloc.h>
 
