@@ -78,11 +78,11 @@ class MeshTest : public testing::Test {
     return ReadFramebuffer(0, 0, Canvas, Canvas);
   }
 
-  // Number of feedback values the drawing produces (0: nothing reached GL).
+  // Number of feedback values the drawing produces (0: nothing reached GL);
+  // the values are left in feedback_.
   int FeedbackValues(const std::function<void()>& draw) {
     SetUpView(View::Front);
-    static GLfloat buffer[4096];
-    glFeedbackBuffer(4096, GL_2D, buffer);
+    glFeedbackBuffer(FeedbackSize, GL_2D, feedback_);
     glRenderMode(GL_FEEDBACK);
     draw();
     int values = glRenderMode(GL_RENDER);
@@ -90,6 +90,8 @@ class MeshTest : public testing::Test {
     return values;
   }
 
+  static constexpr int FeedbackSize = 4096;
+  GLfloat feedback_[FeedbackSize] = {};
   GLuint texture_ = 0;
 };
 
@@ -278,17 +280,12 @@ TEST_F(MeshTest, ListKeepsStripsAndFansOfOneKindApart) {
     for (int i = 0; i < c.strips; ++i) AddQuadStrip(mesh, {1, 0, 3, 2});
     for (int i = 0; i < c.fans; ++i) AddFan(mesh, {0, 2, 3, 1});
     Compile(mesh);
-    static GLfloat buffer[4096];
-    SetUpView(View::Front);
-    glFeedbackBuffer(4096, GL_2D, buffer);
-    glRenderMode(GL_FEEDBACK);
-    glCallList(mesh.list);
-    const int values = glRenderMode(GL_RENDER);
+    const int values = FeedbackValues([&] { glCallList(mesh.list); });
     int separators = 0;
     for (int i = 0; i < values;) {
-      const GLenum token = static_cast<GLenum>(buffer[i]);
+      const GLenum token = static_cast<GLenum>(feedback_[i]);
       separators += token == GL_PASS_THROUGH_TOKEN;
-      i += token == GL_POLYGON_TOKEN ? 2 + 2 * static_cast<int>(buffer[i + 1]) : 2;
+      i += token == GL_POLYGON_TOKEN ? 2 + 2 * static_cast<int>(feedback_[i + 1]) : 2;
     }
     EXPECT_EQ(separators, c.separators);
   }

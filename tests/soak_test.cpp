@@ -164,7 +164,7 @@ long StatusKilobytes(const std::string& field) {
   return -1;
 }
 
-// The median of the readings after rebuilds first … last (counted from 1).
+// The median of the readings of cycles first … last (counted from 1).
 long MedianKb(const std::vector<long>& readings, int first, int last) {
   std::vector<long> span(readings.begin() + (first - 1), readings.begin() + last);
   std::nth_element(span.begin(), span.begin() + span.size() / 2, span.end());
