@@ -111,11 +111,37 @@ TEST(IniText, WriteReplacesOrAddsOneLineAndKeepsTheRest) {
     EXPECT_EQ(IniWriteString(c.before, "Settings", "Effect", "3"), c.after) << "text: " << c.before;
 }
 
-TEST(IniText, TellsUtf16ByItsByteOrderMark) {
-  EXPECT_STREQ(IniUnreadableEncoding(std::string("\xFF\xFE[\0S\0", 6)), "UTF-16");
-  EXPECT_STREQ(IniUnreadableEncoding(std::string("\xFE\xFF\0[\0S", 6)), "UTF-16");
-  for (const char* readable : {"", "[Settings]\n", "\357\273\277[Settings]\n", "\xFF", "x\xFF\xFE"})
-    EXPECT_EQ(IniUnreadableEncoding(readable), nullptr) << readable;
+struct EncodingCase {
+  std::string text;
+  const char* expected;  // nullptr: readable
+};
+
+TEST(IniText, TellsUtf16ByItsByteOrderMarkOrItsNulBytes) {
+  using namespace std::string_literals;
+  const EncodingCase cases[] = {
+      {"\xFF\xFE[\0S\0"s, "UTF-16"},
+      {"\xFE\xFF\0[\0S"s, "UTF-16"},
+      // Without a mark: a NUL in every other byte, after or before each character.
+      {"[\0S\0]\0\r\0\n\0"s, "UTF-16"},
+      {"\0[\0S\0]\0\r\0\n"s, "UTF-16"},
+      {"E\0"s, "UTF-16"},
+      {""s, nullptr},
+      {"[Settings]\n"s, nullptr},
+      {"\357\273\277[Settings]\n"s, nullptr},
+      {"\xFF"s, nullptr},
+      {"x\xFF\xFE"s, nullptr},
+      {"\0"s, nullptr},
+      {std::string(64, '\0'), nullptr},  // NULs alone are no text at all
+      {"[Settings]\nEffect=1\0\0\0"s, nullptr},
+      {"[\0S\0]x"s, nullptr},
+  };
+  for (const EncodingCase& c : cases) {
+    const char* found = IniUnreadableEncoding(c.text);
+    if (c.expected == nullptr)
+      EXPECT_EQ(found, nullptr) << testing::PrintToString(c.text);
+    else
+      EXPECT_STREQ(found, c.expected) << testing::PrintToString(c.text);
+  }
 }
 
 // Display settings and key actions on the in-memory store.
@@ -658,6 +684,13 @@ TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsVal
        },
        1, "(it is in UTF-16, which is not read; it is left as it is)",
        [&](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadFile(f), utf16Text); }},
+      {"UTF-16 without a byte-order mark",
+       [&](const fs::path& f, const fs::path&) {
+         WriteFile(f, utf16Text.substr(2));
+         return true;
+       },
+       1, "(it is in UTF-16, which is not read; it is left as it is)",
+       [&](const fs::path& f, const fs::path&) { EXPECT_EQ(ReadFile(f), utf16Text.substr(2)); }},
       {"carriage returns alone",
        [&](const fs::path& f, const fs::path&) {
          WriteFile(f, crText);
@@ -708,25 +741,70 @@ TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsVal
   }
 }
 
-TEST_F(SettingsFileTest, StartUpRemovesOnlyOurOwnLeftoverTemporaryFiles) {
+std::string HostName() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
   const fs::path dotfiles = root / "dotfiles";
   fs::create_directories(folder);
   fs::create_directories(dotfiles);
   WriteFile(file, "[Settings]\nSetDefaults=1\n");
+  const std::string host = HostName();
+  ASSERT_FALSE(host.empty());
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string running = std::to_string(getpid());
+  auto temporary = [&](const std::string& base, const std::string& pid, const std::string& at) {
+    return base + ".lumenvale-writing." + pid + "@" + at + ".a1B2c3";
+  };
+  const std::string stale = temporary("lumenvale.ini", ended, host);
+  // A person's files, whatever they look like, and temporaries that are
+  // someone else's to remove: a writer still running, another machine's.
   std::vector<std::string> kept = {
-      "lumenvale.ini",        "lumenvale.ini.a1B2c",  "lumenvale.ini.a1B2c34",
-      "lumenvale.ini.a1-2c3", "lumenvale.ini.bak",    "other.ini.a1B2c3",
-      "lumenvale.ini.D1r2c3", "lumenvale.ini.L1n2k3", "lumenvale.ini.a1B2c3.x"};
-  for (const char* name : {"lumenvale.ini.a1B2c3", "lumenvale.ini.ZZZZZZ", "lumenvale.ini.a1B2c",
-                           "lumenvale.ini.a1B2c34", "lumenvale.ini.a1-2c3", "lumenvale.ini.bak",
-                           "other.ini.a1B2c3", "lumenvale.ini.a1B2c3.x"})
-    WriteFile(folder / name, "[Settings]\n");
-  fs::create_directory(folder / "lumenvale.ini.D1r2c3");
-  fs::create_symlink(folder / "other.ini.a1B2c3", folder / "lumenvale.ini.L1n2k3");
+      "lumenvale.ini",
+      "lumenvale.ini.backup",
+      "lumenvale.ini.old123",
+      "lumenvale.ini.2024v1",
+      "lumenvale.ini.github",
+      "lumenvale.ini.a1B2c3",
+      "lumenvale.ini.bak",
+      "other.ini.a1B2c3",
+      temporary("lumenvale.ini", running, host),
+      temporary("lumenvale.ini", ended, host + "x"),
+      temporary("lumenvale.ini", ended, host) + ".x",
+      temporary("other.ini", ended, host),
+      "lumenvale.ini.lumenvale-writing.0@" + host + ".a1B2c3",
+      "lumenvale.ini.lumenvale-writing." + ended + "@" + host + ".a1-2c3",
+      "lumenvale.ini.lumenvale-writing.@" + host + ".a1B2c3",
+  };
+  for (const std::string& name : kept)
+    if (name != "lumenvale.ini") WriteFile(folder / name, "[Settings]\n");
+  WriteFile(folder / stale, "[Settings]\n");
+  // Only plain files of our own are removed.
+  const std::string notAFile = "lumenvale.ini.lumenvale-writing." + std::to_string(EndedProcess()) +
+                               "@" + host + ".D1r2c3";
+  fs::create_directory(folder / notAFile);
+  kept.push_back(notAFile);
+  const std::string link = "lumenvale.ini.lumenvale-writing." + std::to_string(EndedProcess()) +
+                           "@" + host + ".L1n2k3";
+  fs::create_symlink(folder / "other.ini.a1B2c3", folder / link);
+  kept.push_back(link);
   if (geteuid() == 0) {
-    WriteFile(folder / "lumenvale.ini.U5e6r7", "[Settings]\n");
-    ASSERT_EQ(chown((folder / "lumenvale.ini.U5e6r7").c_str(), 65534, 65534), 0);
-    kept.push_back("lumenvale.ini.U5e6r7");
+    const std::string others = "lumenvale.ini.lumenvale-writing." +
+                               std::to_string(EndedProcess()) + "@" + host + ".U5e6r7";
+    WriteFile(folder / others, "[Settings]\n");
+    ASSERT_EQ(chown((folder / others).c_str(), 65534, 65534), 0);
+    kept.push_back(others);
   }
   UseSettingsFile(file.string());
   std::vector<std::string> left = FolderEntries(folder);
@@ -734,13 +812,42 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyOurOwnLeftoverTemporaryFiles) {
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(left, kept);
 
-  // Through a link, the leftovers lie beside the file it names.
+  // Through a link, the file it names and its leftovers lie in the linked
+  // folder, among the person's own files there.
   fs::remove(file);
-  WriteFile(dotfiles / "settings.ini", "[Settings]\n");
-  WriteFile(dotfiles / "settings.ini.Q1w2e3", "[Settings]\n");
+  std::vector<std::string> dotfilesKept = {"settings.ini", "settings.ini.backup",
+                                           "settings.ini.old123", "notes.txt"};
+  for (const std::string& name : dotfilesKept) WriteFile(dotfiles / name, "[Settings]\n");
+  WriteFile(dotfiles / temporary("settings.ini", ended, host), "[Settings]\n");
   fs::create_symlink(dotfiles / "settings.ini", file);
   UseSettingsFile(file.string());
-  EXPECT_EQ(FolderEntries(dotfiles), std::vector<std::string>{"settings.ini"});
+  left = FolderEntries(dotfiles);
+  std::sort(left.begin(), left.end());
+  std::sort(dotfilesKept.begin(), dotfilesKept.end());
+  EXPECT_EQ(left, dotfilesKept);
+}
+
+// Millions of lines that a search for '=' or ']' could run past: a reader
+// that did would take hours on them, far beyond the child's time bound.
+TEST_F(SettingsFileTest, AFileOfMillionsOfShortLinesIsReadAndRewrittenWhole) {
+  fs::create_directories(folder);
+  std::string lines;
+  for (int i = 0; i < 2000000; ++i) lines += i % 3 == 0 ? "[x\n" : "x\n";
+  const std::string before = "[Settings]\nSetDefaults=1\nEffect=3\nnote\n" + lines;
+  WriteFile(file, before);
+  const std::string path = file.string();
+  ChildOutcome run = FinishChild(StartChild([&] {
+    UseSettingsFile(path);
+    SetDisplaySettings(DisplaySettings{});
+    LoadDisplaySettings();
+    FlipLetterbox();
+    StepEffect();
+    return std::to_string(static_cast<int>(CurrentDisplaySettings().effect));
+  }));
+  ASSERT_TRUE(run.Finished()) << run.How();
+  EXPECT_EQ(run.result, "4");
+  // The new key follows the section's last line.
+  EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=4\nnote\n" + lines + "Letterbox=1\n");
 }
 
 // One instance pressing its two keys in turn. Before every press it looks at

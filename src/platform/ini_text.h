@@ -9,7 +9,8 @@
 #include <string>
 
 // The name of the encoding when text is in one that these functions cannot
-// read (UTF-16, told by its byte-order mark), else nullptr.
+// read, else nullptr: UTF-16, told by its byte-order mark or, without one, by
+// a NUL in every other byte of its start.
 const char* IniUnreadableEncoding(const std::string& text);
 
 // The integer stored under key in section: its leading decimal integer

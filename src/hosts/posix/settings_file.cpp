@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/ini_text.h"
@@ -47,9 +49,14 @@ constexpr int LockWaitMs = 2000;
 constexpr int LockPollMs = 2;
 // Links followed before the path counts as a loop (the kernel's own limit).
 constexpr int MaxLinks = 40;
+// A temporary file is named <file>.lumenvale-writing.<pid>@<host>.<6 random
+// letters or digits>: no name a person would give a file, and it tells which
+// process on which machine made it, so that a leftover is removed only once
+// that process is gone.
+const char TemporaryMarker[] = ".lumenvale-writing.";
 // mkstemp replaces the X's with letters and digits.
-const char TemporarySuffix[] = ".XXXXXX";
-constexpr size_t TemporaryRandomLength = sizeof TemporarySuffix - 2;
+const char TemporaryRandom[] = "XXXXXX";
+constexpr size_t TemporaryRandomLength = sizeof TemporaryRandom - 1;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -111,17 +118,22 @@ ReadResult ReadSettingsText(const std::string& path, std::string& text, struct s
     reason = NotARegularFile(info.st_mode);
     ok = false;
   }
-  char chunk[4096];
+  // Read in one piece where the size allows; a file that grows meanwhile is
+  // read on to its end all the same.
+  if (ok) text.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t done = 0;
   while (ok) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (done == text.size()) text.resize(text.size() * 2);
+    ssize_t n = read(fd, &text[done], text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       reason = ErrnoText();
       ok = false;
     }
     if (n <= 0) break;
-    text.append(chunk, static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  text.resize(done);
   close(fd);
   if (ok && IniUnreadableEncoding(text) != nullptr) {
     reason = std::string("it is in ") + IniUnreadableEncoding(text) +
@@ -212,8 +224,19 @@ bool WriteAll(int fd, const std::string& text) {
 
 // mode: the permissions to give the file (those of the file it replaces), or
 // 0 to keep the private ones of a new temporary file.
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return std::string();
+  return name;
+}
+
+// What the temporary files of this process beside path start with.
+std::string TemporaryPrefix(const std::string& path) {
+  return path + TemporaryMarker + std::to_string(getpid()) + "@" + HostName() + ".";
+}
+
 bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::string pattern = path + TemporarySuffix;
+  std::string pattern = TemporaryPrefix(path) + TemporaryRandom;
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
   int fd = mkstemp(temporary.data());
@@ -232,24 +255,45 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) 
   return true;
 }
 
+// The process id in the name of a temporary file beside a file named
+// fileName that a process of this machine made, or 0 when name is not such a
+// file's name.
+long TemporaryWriter(const std::string& name, const std::string& fileName) {
+  const std::string head = fileName + TemporaryMarker;
+  const std::string host = HostName();
+  if (host.empty() || name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
+    return 0;
+  size_t at = head.size();
+  long pid = 0;
+  for (; at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) && pid < 1 << 30;
+       ++at)
+    pid = pid * 10 + (name[at] - '0');
+  const std::string tail = "@" + host + ".";
+  if (pid <= 0 || name.size() != at + tail.size() + TemporaryRandomLength ||
+      name.compare(at, tail.size(), tail) != 0)
+    return 0;
+  for (size_t i = at + tail.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return pid;
+}
+
+bool ProcessIsGone(long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
 // Removes what a write that was cut short (a crash, a fatal signal) left
-// beside the file: regular files of ours named like its temporary files.
+// beside the file: regular files of ours that carry our temporary name and
+// the id of a process of this machine that no longer runs. Anything else,
+// whatever its name, is left alone.
 void RemoveStaleTemporaries(const std::string& path) {
   DIR* folder = opendir(FolderOf(path).c_str());
   if (folder == nullptr) return;
-  const std::string prefix = NameOf(path) + ".";
+  const std::string fileName = NameOf(path);
   while (const struct dirent* entry = readdir(folder)) {
-    std::string name = entry->d_name;
-    if (name.size() != prefix.size() + TemporaryRandomLength ||
-        name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    bool random = true;
-    for (size_t i = prefix.size(); i < name.size(); ++i)
-      random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+    long writer = TemporaryWriter(entry->d_name, fileName);
     struct stat info;
-    if (random && fstatat(dirfd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (writer != 0 && ProcessIsGone(writer) &&
+        fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(info.st_mode) && info.st_uid == geteuid())
-      unlinkat(dirfd(folder), name.c_str(), 0);
+      unlinkat(dirfd(folder), entry->d_name, 0);
   }
   closedir(folder);
 }
@@ -295,7 +339,7 @@ bool WritePendingLocked(std::string& reason) {
     }
     mode = info.st_mode & 07777;
   }
-  if (!ReplaceFile(target, WithPendingWrites(text), mode)) {
+  if (!ReplaceFile(target, WithPendingWrites(std::move(text)), mode)) {
     reason = ErrnoText();
     return false;
   }
@@ -352,7 +396,7 @@ int PlatformReadProfileInt(const char* section, const char* key) {
     Report("read", reason);
     text.clear();
   }
-  return IniReadInt(WithPendingWrites(text), section, key);
+  return IniReadInt(WithPendingWrites(std::move(text)), section, key);
 }
 
 bool PlatformWriteProfileString(const char* section, const char* key, const char* value) {
