@@ -346,6 +346,13 @@ TEST(ViewerWindowGeometry, GeometryElseStoredSizeElseAFittingDefault) {
       {{}, 800, 600, 1000, 300, Sized(800, 300)},
       {{}, 1920, 1080, 900, 0, Sized(1280, 720)},   // half a size: the default
       {{}, 1920, 1080, -5, 500, Sized(1280, 720)},  // nonsense in the file
+      // A size too small to use is not restored: the default again.
+      {{}, 1920, 1080, 1, 1, Sized(1280, 720)},
+      {{}, 1920, 1080, 319, 720, Sized(1280, 720)},
+      {{}, 1920, 1080, 1280, 199, Sized(1280, 720)},
+      {{}, 1920, 1080, 320, 200, Sized(320, 200)},
+      {{}, 300, 150, 300, 150, Sized(300, 150)},  // the whole of a tiny screen
+      {{}, 300, 150, 2, 2, Sized(240, 135)},
       // --geometry wins, even beyond the screen.
       {{"--geometry", "300x200"}, 800, 600, 1280, 720, Sized(300, 200)},
       {{"--geometry", "2000x1500+10+20"}, 800, 600, 0, 0, Placed(2000, 1500, 10, 20)},

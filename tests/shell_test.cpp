@@ -125,6 +125,23 @@ TEST_F(ShellTest, MoveMessagesStoreTheClientRectangle) {
             "[Settings]\nSetDefaults=1\nWindowX=0\nWindowY=0\nWindowWidth=640\nWindowHeight=400\n");
 }
 
+TEST_F(ShellTest, AWindowMadeSmallerHandsTheFreeHeapBackOnceItsFramesAreDrawn) {
+  AppStartUp();
+  for (int i = 0; i < 8; ++i) AppDrawFrame();  // whatever an earlier resize left due
+  const int& releases = HeadlessRecorded().freeMemoryReleases;
+  const int before = releases;
+  AppWindowSized(1600, 900, false);  // larger: nothing to hand back
+  for (int i = 0; i < 8; ++i) AppDrawFrame();
+  EXPECT_EQ(releases, before);
+  AppWindowSized(320, 200, false);
+  AppDrawFrame();
+  EXPECT_EQ(releases, before) << "not while the larger window's frames are still in use";
+  for (int i = 0; i < 7; ++i) AppDrawFrame();
+  EXPECT_EQ(releases, before + 1);
+  for (int i = 0; i < 8; ++i) AppDrawFrame();
+  EXPECT_EQ(releases, before + 1) << "once per shrink";
+}
+
 // The window is 1280 × 720 at (100, 50) on the screen; its centre is there at
 // (740, 410).
 class PointerTest : public ShellTest {

@@ -3,6 +3,7 @@
 #include "camera/visibility.h"
 #include "display/display_settings.h"
 #include "display/gl_context.h"
+#include "display/rasterizer.h"
 #include "foundations/world.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
@@ -41,13 +42,30 @@ void PlanBlocks(BeyondFog beyondFog) {
   }
 }
 
+// A rasteriser on the CPU bins the draws of a scene in memory while its
+// threads rasterise earlier scenes; when they fall behind, it starts another
+// scene, up to dozens, and keeps each one's binned data for later use, so a
+// loaded machine's memory swings by hundreds of megabytes. Waiting for the
+// threads after every few block lists keeps one or two scenes in use and
+// costs no frame time there, as the threads have the same work either way. A
+// GPU would only stall on such a wait, so there it is left out.
+constexpr int ListsBetweenWaits = 16;
+int listsSinceWait = 0;
+
+void PlayBlockList(unsigned list) {
+  glCallList(list);
+  if (++listsSinceWait < ListsBetweenWaits || !SoftwareRasterizer()) return;
+  glFinish();
+  listsSinceWait = 0;
+}
+
 // Plays one of the four lists of every block planned for it. A block not yet
 // recorded since start-up has no list (name 0, which GL rejects).
 void CallBlocks(unsigned BlockLists::*which, Play least) {
   for (int x = 0; x < BlockCount; ++x) {
     for (int z = 0; z < BlockCount; ++z) {
       unsigned list = EntityBlockLists(x, z).*which;
-      if (plays[x][z] >= least && list != 0) glCallList(list);
+      if (plays[x][z] >= least && list != 0) PlayBlockList(list);
     }
   }
 }
@@ -64,7 +82,7 @@ void CallTexturedBlocks() {
       if (plays[x][z] == Play::Nothing || list == 0) continue;
       const bool silhouette = plays[x][z] == Play::Silhouette;
       if (texturing && silhouette) glDisable(GL_TEXTURE_2D);
-      glCallList(list);
+      PlayBlockList(list);
       if (texturing && silhouette) glEnable(GL_TEXTURE_2D);
     }
   }

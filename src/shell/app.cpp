@@ -2,6 +2,7 @@
 
 #include "camera/camera.h"
 #include "camera/visibility.h"
+#include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
@@ -22,6 +23,12 @@ bool rightHeld = false;
 bool skipNextMove = false;
 unsigned dragStartX = 0;
 unsigned dragStartY = 0;
+
+// Frames drawn at a window made smaller before the heap's free pages go back
+// to the system: the GL driver lets go of the larger window's buffers only
+// as the frames that drew into them retire.
+constexpr int FramesBeforeReleaseAfterShrink = 4;
+int framesUntilRelease = 0;
 
 void CenterCursor() {
   PlatformHideCursor();
@@ -63,6 +70,11 @@ void AppStartUp() {
   BuildSky();
 }
 
+void AppShutDown() {
+  EntityClear();
+  ClearLights();
+}
+
 void AppStartGraphics() {
   if (!InitGraphics()) return;
   LoadDisplaySettings();
@@ -76,7 +88,10 @@ void AppTick() {
 
 void AppTickWithoutFrame() { UpdateTick(false); }
 
-void AppDrawFrame() { RenderFrame(CityFade()); }
+void AppDrawFrame() {
+  RenderFrame(CityFade());
+  if (framesUntilRelease > 0 && --framesUntilRelease == 0) PlatformReleaseFreeMemory();
+}
 
 bool AppNextTickPaints() { return !TextureBankReady() || BuildPending(); }
 
@@ -89,6 +104,8 @@ void AppWindowMoved(int clientWidth, int clientHeight) {
 }
 
 void AppWindowSized(int width, int height, bool maximized) {
+  const long before = static_cast<long>(GetWindowWidth()) * GetWindowHeight();
+  if (static_cast<long>(width) * height < before) framesUntilRelease = FramesBeforeReleaseAfterShrink;
   SetWindowSize(width, height);
   if (maximized) {
     WriteSettingInt("WindowMaximized", 1);

@@ -22,6 +22,11 @@ enum PointerButton { PointerLeft, PointerRight };
 
 // Window creation: starts every subsystem. The host sets its timer afterwards.
 void AppStartUp();
+// The end of the run: frees the city (buildings, decorations, their meshes
+// and the lights) while the GL context is still current, so that a leak check
+// at the very end of the process finds nothing of ours. The host calls it
+// once, after its last tick; harmless when start-up never ran.
+void AppShutDown();
 // The graphics part of start-up: the context and fonts, then (when they came
 // up) the stored look and the first view.
 void AppStartGraphics();
@@ -39,7 +44,8 @@ bool AppNextTickPaints();
 
 // The window moved; clientWidth/Height is the client rectangle's size.
 void AppWindowMoved(int clientWidth, int clientHeight);
-// The window was resized.
+// The window was resized. Once a few frames have been drawn at a smaller
+// size, the heap's free pages go back to the system.
 void AppWindowSized(int width, int height, bool maximized);
 // A key went down (also on auto-repeat). Returns true when the shell used it;
 // any other key goes on to the host's default handling.

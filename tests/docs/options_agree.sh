@@ -72,6 +72,14 @@ done
 echo
 pass "manual page, README and dialog give the program's defaults"
 
+# --- the exit statuses: the same words in --help and the manual page
+help_statuses=$(sed -n '/^Exit status: /,/)\.$/p' "$work/help.txt" | sed 's/^Exit status: //' | tr -s ' \n' ' ')
+manual_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH/p' "$work/manual.txt" | grep -v '^\.SH' | tr -s ' \n' ' ')
+[ -n "$help_statuses" ] || fail "--help gives no exit statuses"
+[ "${help_statuses% }" = "${manual_statuses% }" ] ||
+  fail "exit statuses differ: --help says '$help_statuses', the manual page '$manual_statuses'"
+pass "--help and the manual page give the same exit statuses"
+
 # --- every argument the dialog can pass is taken
 args=$(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//; s/%/16000/')
 while read -r arg; do

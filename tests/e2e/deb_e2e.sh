@@ -63,7 +63,7 @@ installed=1
 [ "$(readlink -f /usr/bin/lumenvale)" = "$hack" ] || fail "/usr/bin/lumenvale does not lead to $hack"
 zcat "$manual" | grep -q -- '\\-\\-delay' || fail "the manual page does not describe --delay"
 version=$(dpkg-query -W -f='${Version}' lumenvale)
-[ "$(lumenvale --version)" = "lumenvale $version" ] || fail "lumenvale --version: $(lumenvale --version)"
+[ "$(lumenvale --version | head -n 1)" = "lumenvale $version" ] || fail "lumenvale --version: $(lumenvale --version)"
 grep -qx 'Exec=lumenvale' "$desktop" && grep -qx 'Icon=lumenvale' "$desktop" ||
   fail "the menu entry: $(cat "$desktop")"
 grep -q 'lumenvale --root' "$docs/README.Debian" || fail "README.Debian lacks the ~/.xscreensaver line"

@@ -50,7 +50,8 @@ if [ -z "$scr" ]; then
   [ -f "$zip" ] || fail "scripts/package-windows printed '$zip', which is no file"
   [ "$(basename "$zip")" = "lumenvale-$version-windows.zip" ] || fail "the zip is named $(basename "$zip")"
   listing=$(cmake -E tar tf "$zip" | sort | tr '\n' ' ')
-  [ "$listing" = "README.txt lumenvale.scr " ] || fail "the zip holds $listing, not lumenvale.scr and README.txt"
+  [ "$listing" = "LICENSE.txt README.txt lumenvale.scr " ] ||
+    fail "the zip holds $listing, not lumenvale.scr, README.txt and LICENSE.txt"
   mkdir "$work/package"
   (cd "$work/package" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
   readme=$work/package/README.txt
@@ -58,9 +59,11 @@ if [ -z "$scr" ]; then
     fail "README.txt does not end every line with CR LF"
   markdown=$(grep -m 1 -E '^```|\]\(|^\||\*\*' "$readme") && fail "README.txt holds Markdown: $markdown"
   for needed in "Lumenvale $version" "choose Install" 'C:\Windows\System32' 'Lock screen > Screen saver' \
-    'F1' '%APPDATA%\Lumenvale\lumenvale.ini' 'Removing'; do
+    'F1' '%APPDATA%\Lumenvale\lumenvale.ini' 'Removing' 'MIT licence' 'LICENSE.txt'; do
     grep -qF "$needed" "$readme" || fail "README.txt does not mention $needed"
   done
+  cmp -s <(tr -d '\r' <"$work/package/LICENSE.txt") "$repo/LICENSE" ||
+    fail "LICENSE.txt in the zip is not the project's LICENSE"
   scr=$work/package/lumenvale.scr
   debug=$(x86_64-w64-mingw32-objdump -h "$scr" | grep -m 1 -o '\.debug_[a-z]*') &&
     fail "the packed lumenvale.scr is not stripped: it has $debug"
@@ -75,7 +78,7 @@ resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$scr" 2>&1) ||
 numbers="${version//./, }, 0"
 for expected in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" "\"FileVersion\", \"$version\"" \
   "\"ProductVersion\", \"$version\"" '"FileDescription", "Lumenvale screen saver"' \
-  '"ProductName", "Lumenvale"'; do
+  '"ProductName", "Lumenvale"' '"LegalCopyright", "Copyright (c) 2026 The Lumenvale authors (MIT licence)"'; do
   grep -qF "$expected" <<<"$resources" || fail "the version block lacks $expected"
 done
 # The group lists each image's width as an octal escape; 0 means 256.

@@ -261,6 +261,23 @@ for form in hex decimal; do
   xdotool windowunmap --sync "$xlogo_window" windowmap --sync "$xlogo_window"
 done
 
+# --- a stop asked for during start-up, as a daemon that deactivates at once
+# sends it: status 0 however early it comes, in its own window and as a
+# display mode
+for delay in 0.03 0.06 0.1 0.15 0.2 0.3; do
+  for place in own root; do
+    args=(-u XSCREENSAVER_WINDOW XDG_CONFIG_HOME="$work/early" "$saver" --geometry 320x200)
+    [ "$place" = root ] && args=(XSCREENSAVER_WINDOW="$xlogo_window" "$saver" --root)
+    env "${args[@]}" &>"$work/early.log" &
+    saver_pid=$!
+    pids+=($saver_pid)
+    sleep "$delay"
+    kill -TERM $saver_pid
+    expect_exit $saver_pid 20 "$place after SIGTERM at $delay s"
+  done
+done
+pass "SIGTERM from 0.03 s to 0.3 s after the start: status 0"
+
 # --- a display mode takes its look from the command line alone. The stored
 # settings ask for fog, letterbox bars, the glow effect and textures; the
 # command line for no fog, no effect and flat colours. In flat colours the
@@ -356,9 +373,12 @@ for help in --help -h; do
   [ "$status" -eq 0 ] && grep -q -- --window-id "$work/out.txt" || fail "$help: status $status"
 done
 status=0
-version=$("$saver" --version 2>&1) || status=$?
-[ "$status" -eq 0 ] && [[ "$version" =~ ^lumenvale\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
-  fail "--version: status $status, '$version'"
+"$saver" --version >"$work/version.txt" 2>&1 || status=$?
+version=$(head -n 1 "$work/version.txt")
+[ "$status" -eq 0 ] && [[ "$version" =~ ^lumenvale\ [0-9]+\.[0-9]+\.[0-9]+$ ]] &&
+  grep -q '^Copyright (c) 2026 The Lumenvale authors$' "$work/version.txt" &&
+  grep -q 'MIT licence' "$work/version.txt" ||
+  fail "--version: status $status, '$(cat "$work/version.txt")'"
 pass "unknown option: usage and status 2; --help, -h: status 0; --version: $version"
 
 status=0
@@ -368,6 +388,19 @@ XSCREENSAVER_WINDOW=garbage XDG_CONFIG_HOME=$work/garbage timeout 10 "$saver" --
 grep -qx "lumenvale: XSCREENSAVER_WINDOW='garbage' names no window (decimal or 0x hex, 1 to 0x1fffffff)" \
   "$work/err.txt" || fail "XSCREENSAVER_WINDOW=garbage printed: $(cat "$work/err.txt")"
 pass "XSCREENSAVER_WINDOW=garbage: $(cat "$work/err.txt"), status 2"
+
+# An id of the right form that names no window is a bad value too.
+for given in "XSCREENSAVER_WINDOW=0x1ffffff0 --root" "XSCREENSAVER_WINDOW= --window-id 0x1ffffff0"; do
+  status=0
+  read -ra words <<<"$given"
+  env "${words[0]}" XDG_CONFIG_HOME="$work/nowindow" timeout 10 "$saver" "${words[@]:1}" \
+    >"$work/out.txt" 2>"$work/err.txt" || status=$?
+  [ "$status" -eq 2 ] || fail "$given: status $status, not 2 ($(cat "$work/err.txt"))"
+  grep -qx "lumenvale: window 0x1ffffff0 does not exist" "$work/err.txt" ||
+    fail "$given printed: $(cat "$work/err.txt")"
+done
+[ ! -e "$work/nowindow" ] || fail "a display mode without a window wrote settings"
+pass "a window id that names no window, in XSCREENSAVER_WINDOW or --window-id: status 2"
 
 status=0
 env -u DISPLAY XDG_CONFIG_HOME=$work/none timeout 10 "$saver" >"$work/out.txt" 2>"$work/err.txt" ||

@@ -3,8 +3,8 @@
 # leak detection on, in a short scripted session on a private Xvfb: its own
 # window starts, the city is built, R rebuilds it, keys change the look, and
 # SIGTERM ends it. Any sanitizer report, a leak included, fails the check. The
-# saver's lifetime objects (kept until the process ends, by design) are still
-# held when the leak check runs at exit, so only real leaks count.
+# leak check runs at the very end of the process, after the static objects are
+# destroyed: everything of ours must have been freed by then.
 # Usage: x11_session.sh SANITIZE_BUILD_DIR
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../e2e/e2e_support.sh

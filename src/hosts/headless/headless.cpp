@@ -6,8 +6,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 
-#include "hosts/posix/leak_check.h"
 #include "platform/gl.h"
 #include "shell/app.h"
 
@@ -82,7 +82,9 @@ bool HeadlessInit(int width, int height) {
     context = EGL_NO_CONTEXT;
     return false;
   }
-  CheckLeaksAtExit();
+  // Tests and tools end by returning from main: free the city then, while
+  // the context is current and before the registry's own storage goes.
+  std::atexit(AppShutDown);
   return true;
 }
 

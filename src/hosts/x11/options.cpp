@@ -271,8 +271,19 @@ std::string HostUsageText() {
           "Keys in its own window (stored for the next run): E effect, F frame counter,\n"
           "G fog, L letterbox, R rebuild, T textures, W wireframe, F1 help; F11 full\n"
           "screen; Shift, Ctrl, Alt, Super, Print Screen and media keys do nothing;\n"
-          "any other key quits.\n";
+          "any other key quits.\n"
+          "Exit status: 0 when the program ends normally (a key, its window closed,\n"
+          "the window it was given destroyed, SIGTERM, SIGINT or SIGHUP), 1 when\n"
+          "there is no X display or no OpenGL on it, 2 for a bad option or value\n"
+          "(a window id, also in XSCREENSAVER_WINDOW, that names no window included).\n"
+          "Lumenvale is free software under the MIT licence; see --version.\n";
   return text;
+}
+
+const char* HostLicenceText() {
+  return "Copyright (c) 2026 The Lumenvale authors\n"
+         "MIT licence: free to use, copy, change and pass on, with the licence\n"
+         "text; there is no warranty.\n";
 }
 
 DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings look) {
@@ -292,7 +303,10 @@ WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth,
                                     int storedWidth, int storedHeight) {
   if (options.geometry) return *options.geometry;
   WindowGeometry geometry;
-  if (storedWidth > 0 && storedHeight > 0) {
+  // A stored size too small to use (a window shrunk by accident to a few
+  // pixels) is not restored; nor is one that the screen could not show.
+  if (storedWidth >= std::min(MinRestoredWidth, screenWidth) &&
+      storedHeight >= std::min(MinRestoredHeight, screenHeight)) {
     geometry.width = storedWidth < screenWidth ? storedWidth : screenWidth;
     geometry.height = storedHeight < screenHeight ? storedHeight : screenHeight;
     return geometry;

@@ -23,6 +23,9 @@ constexpr int MaxEffect = 7;
 // X resource ids have their top three bits clear.
 constexpr unsigned long MaxWindowId = 0x1FFFFFFFul;
 constexpr int MaxWindowSide = 32767;
+// The smallest stored window size that the next run restores.
+constexpr int MinRestoredWidth = 320;
+constexpr int MinRestoredHeight = 200;
 
 struct WindowGeometry {
   int width = 0, height = 0;
@@ -74,8 +77,11 @@ bool ResolveDrawTarget(HostOptions& options, const char* screensaverWindow, std:
 // True when drawing into a window given to us: a display mode.
 bool IsDisplayMode(const HostOptions& options);
 
-// The --help text: every option, one per line, its default, and the keys.
+// The --help text: every option, one per line, its default, the keys and
+// the exit statuses.
 std::string HostUsageText();
+// What --version prints after the version line: the copyright and licence.
+const char* HostLicenceText();
 
 // The look of a display mode before any option: what XScreenSaver's dialog
 // shows as its defaults (the first glow effect and fog, everything else off).
@@ -92,7 +98,8 @@ void ApplyLookOptions(const HostOptions& options);
 
 // The size (and place) of a window of its own on a screen of the given size:
 // --geometry when given; else the size stored at the last run, no larger than
-// the screen; else 1280 × 720 made smaller to fit within about 80 % of the
-// screen, keeping its shape.
+// the screen, when it is at least MinRestoredWidth × MinRestoredHeight (or the
+// screen, if that is smaller); else 1280 × 720 made smaller to fit within
+// about 80 % of the screen, keeping its shape.
 WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
                                     int storedWidth, int storedHeight);

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "hosts/posix/leak_check.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
 #include "hosts/x11/window_icon.h"
@@ -413,13 +412,21 @@ PlatformRect PlatformWindowRect() {
 }
 
 int main(int argc, char** argv) {
+  // First of all: a daemon may end a display mode at any moment, and a stop
+  // asked for during start-up ends the program as normally as one asked for
+  // later, once start-up is through.
+  struct sigaction stop;
+  std::memset(&stop, 0, sizeof stop);
+  stop.sa_handler = OnStopSignal;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
+
   HostOptions options = ParseHostOptions(argc - 1, argv + 1);
   if (options.outcome == HostOptions::ShowHelp) {
     std::fputs(HostUsageText().c_str(), stdout);
     return 0;
   }
   if (options.outcome == HostOptions::ShowVersion) {
-    std::printf("lumenvale %s\n", LUMENVALE_VERSION);
+    std::printf("lumenvale %s\n%s", LUMENVALE_VERSION, HostLicenceText());
     return 0;
   }
   if (options.outcome == HostOptions::Invalid) {
@@ -465,9 +472,10 @@ int main(int argc, char** argv) {
                                    : DefaultRootWindow(display);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) {
+      // A bad value given for where to draw, like any other bad value.
       std::fprintf(stderr, "lumenvale: window 0x%lx does not exist\n",
                    static_cast<unsigned long>(window));
-      return 1;
+      return 2;
     }
     pendingXError = 0;
     visual = GivenWindowVisual(attributes);
@@ -481,12 +489,6 @@ int main(int argc, char** argv) {
   XGetWindowAttributes(display, window, &drawn);
   int width = drawn.width, height = drawn.height;
 
-  struct sigaction stop;
-  std::memset(&stop, 0, sizeof stop);
-  stop.sa_handler = OnStopSignal;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
-
-  CheckLeaksAtExit();
   AppStartUp();
   ApplyLookOptions(options);
   AppWindowSized(width, height, fullScreen);
@@ -516,9 +518,9 @@ int main(int argc, char** argv) {
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, &timeout, nullptr);
   }
-  // The context and the connection go with the process, as everything else
-  // does. Closing them here would unload the GL driver before the leak check
-  // at exit, which could then no longer tell the driver's own allocations
-  // from ours.
+  AppShutDown();
+  // The context and the connection go with the process. Closing them here
+  // would unload the GL driver before the leak check at exit, which could
+  // then no longer tell the driver's own allocations from ours.
   return 0;
 }

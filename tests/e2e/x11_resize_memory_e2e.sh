@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Memory after a storm of resizes: the Linux program's own window, showing
+# the city with the first-run glow at 640x360, is resized between 1x1 and
+# 8000x8000 several times and then back to 640x360. The GL buffers of the
+# huge window must be given up: once back, the resident memory must return
+# to within 30 MB of what it was before the storm.
+# Usage: x11_resize_memory_e2e.sh BUILD_DIR
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e_support.sh
+source "$(dirname "$0")/e2e_support.sh"
+
+build=${1:?usage: x11_resize_memory_e2e.sh BUILD_DIR}
+saver=$build/lumenvale
+[ -x "$saver" ] || fail "no program at $saver"
+require_tools Xvfb xdotool xwd od awk
+
+allowed_kb=$((30 * 1024))
+start_xvfb 1280x1024x24
+XDG_CONFIG_HOME=$work/config "$saver" --geometry 640x360 &>"$work/saver.log" &
+saver_pid=$!
+pids+=($saver_pid)
+window=$(timeout 30 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
+  fail "no window named Lumenvale"
+resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$saver_pid/status"; }
+lit() {
+  is_running $saver_pid || fail "lumenvale ended: $(cat "$work/saver.log")"
+  xwd -silent -id "$window" >"$shot" 2>/dev/null || return 1
+  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
+  [ "$bright" -gt 50 ]
+}
+poll_interval=1
+wait_for "the city shown" 120 lit
+sleep 8  # the fade-in, and the glow's first captures
+before=$(resident_kb)
+pass "the city at 640x360: $before kB resident"
+
+peak=$before
+for ((round = 1; round <= 3; round++)); do
+  xdotool windowsize "$window" 1 1
+  sleep 1
+  xdotool windowsize "$window" 8000 8000
+  sleep 4
+  now=$(resident_kb)
+  [ "$now" -gt "$peak" ] && peak=$now
+done
+is_running $saver_pid || fail "lumenvale ended in the storm: $(cat "$work/saver.log")"
+# The storm must have made the huge buffers (8000x8000 at 4 bytes is 250 MB).
+[ $((peak - before)) -gt $((200 * 1024)) ] ||
+  fail "the storm did not grow the memory ($before kB, peak $peak kB): no test"
+pass "3 rounds of 1x1 and 8000x8000: peak $peak kB"
+
+xdotool windowsize "$window" 640 360
+back() { [ "$(resident_kb)" -le $((before + allowed_kb)) ]; }
+poll 60 back || fail "back at 640x360: $(resident_kb) kB resident, $before kB before the storm"
+sleep 5
+after=$(resident_kb)
+[ "$after" -le $((before + allowed_kb)) ] || fail "5 s later: $after kB resident, $before kB before"
+is_running $saver_pid || fail "lumenvale ended after the storm"
+pass "back at 640x360: $after kB resident ($((after - before)) kB against before the storm)"
+kill -TERM $saver_pid
+expect_exit $saver_pid 30 "lumenvale after SIGTERM"
+echo "resident memory after a resize storm: all passed"
