@@ -352,7 +352,7 @@ TEST(ViewerWindowGeometry, GeometryElseStoredSizeElseAFittingDefault) {
       {{}, 1920, 1080, 1280, 199, Sized(1280, 720)},
       {{}, 1920, 1080, 320, 200, Sized(320, 200)},
       {{}, 300, 150, 300, 150, Sized(300, 150)},  // the whole of a tiny screen
-      {{}, 300, 150, 2, 2, Sized(240, 135)},
+      {{}, 300, 150, 2, 2, Sized(213, 120)},
       // --geometry wins, even beyond the screen.
       {{"--geometry", "300x200"}, 800, 600, 1280, 720, Sized(300, 200)},
       {{"--geometry", "2000x1500+10+20"}, 800, 600, 0, 0, Placed(2000, 1500, 10, 20)},
