@@ -393,6 +393,26 @@ TEST_F(SettingsFileTest, AWriteReplacesTheFileWholeInsteadOfRewritingIt) {
   EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=3\n");
 }
 
+TEST_F(SettingsFileTest, AWriteOfWhatTheFileHoldsLeavesItUntouched) {
+  fs::create_directories(folder);
+  const std::string before = "[Settings]\nSetDefaults=1\nWindowWidth=800\nWindowHeight=600\n";
+  WriteFile(file, before);
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  struct stat was;
+  ASSERT_EQ(stat(file.c_str(), &was), 0);
+  EXPECT_TRUE(WriteSettingInt("WindowWidth", 800));
+  EXPECT_TRUE(WriteSettingInt("WindowHeight", 600));
+  struct stat is;
+  ASSERT_EQ(stat(file.c_str(), &is), 0);
+  EXPECT_EQ(is.st_ino, was.st_ino);
+  EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  EXPECT_EQ(ReadFile(file), before);
+  // A value that changes is written as always.
+  EXPECT_TRUE(WriteSettingInt("WindowWidth", 801));
+  EXPECT_EQ(ReadSettingInt("WindowWidth"), 801);
+}
+
 TEST_F(SettingsFileTest, AGarbageFileReadsAsZeros) {
   fs::create_directories(folder);
   std::string garbage;

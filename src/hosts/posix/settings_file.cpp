@@ -339,7 +339,11 @@ bool WritePendingLocked(std::string& reason) {
     }
     mode = info.st_mode & 07777;
   }
-  if (!ReplaceFile(target, WithPendingWrites(std::move(text)), mode)) {
+  std::string changed = WithPendingWrites(text);
+  // A file that already holds every value is left as it is: no new inode, no
+  // new time, nothing to wait for on the disk.
+  if (read == ReadResult::Read && changed == text) return true;
+  if (!ReplaceFile(target, changed, mode)) {
     reason = ErrnoText();
     return false;
   }
