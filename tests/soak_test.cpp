@@ -18,13 +18,14 @@
 // again). The heap takes its size over the first 20 or so rebuilds; from then
 // on both readings must stay level: in a run of 60 rebuilds or more
 // (LUMENVALE_SOAK_HOURS=3 and up) the median over ten cycles may grow by at
-// most 5 MB from the ten up to the 50th to the last ten. For
-// that figure to be the program's own, the GL driver rasterises on this
-// thread (LP_NUM_THREADS=0 unless the environment says otherwise): llvmpipe
-// keeps the binned data of every scene it has used, up to 36 MB each, until
-// it uses that scene again, and with rasterizer threads it takes another
-// scene whenever they lag behind, so its share would follow the load of the
-// machine. On one thread, with the manual clock, every run reads the same.
+// most 5 MB from the ten up to the 50th to the last ten. The GL driver
+// rasterises on this thread unless the environment says otherwise
+// (LP_NUM_THREADS=0), so that every run on the manual clock reads the same.
+// With llvmpipe's rasterizer threads (LP_NUM_THREADS=2, say) the figures are
+// checked the same way: llvmpipe keeps the binned data of every scene it has
+// used, up to 36 MB each, and takes another scene whenever its threads lag
+// behind, but on a rasteriser without a GPU the frames wait for the threads
+// every few block lists, so it keeps one or two.
 //
 // The default run covers 30 cycles. LUMENVALE_SOAK_HOURS=<hours> runs that
 // much simulated time instead (24 for a day; that takes half an hour to an
@@ -173,8 +174,7 @@ long MedianKb(const std::vector<long>& readings, int first, int last) {
 
 // Prints the resident memory read at one point of every cycle ("after
 // rebuild", "after showing") for the settled cycle and the last, and checks
-// the growth of the medians when the driver rasterises on this thread (with
-// rasterizer threads the figures are only shown).
+// the growth of the medians.
 void CheckResidentMemoryLevel(const std::vector<long>& residentKb, const char* when) {
   const int last = static_cast<int>(residentKb.size());
   if (last < SettledRebuild + MedianSpan) {
@@ -191,12 +191,6 @@ void CheckResidentMemoryLevel(const std::vector<long>& residentKb, const char* w
       when, settled, residentKb[settled - 1], when, last, residentKb[last - 1],
       settled - MedianSpan + 1, settled, settledMedian, last - MedianSpan + 1, last, lastMedian,
       lastMedian - settledMedian);
-  const char* threads = std::getenv("LP_NUM_THREADS");
-  if (threads == nullptr || std::string(threads) != "0") {
-    std::printf("LP_NUM_THREADS=%s: the driver's share follows the machine's load; not checked\n",
-                threads != nullptr ? threads : "");
-    return;
-  }
   EXPECT_LE(lastMedian - settledMedian, AllowedGrowthKb)
       << "resident memory " << when << " grows from cycle " << settled << " to cycle " << last;
 }
@@ -267,6 +261,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
   long firstNewBlocks = 0;
   // "in use": malloc blocks held, mapped ones included; "free": unused space
   // the heap keeps (fragmentation shows here, not as a leak).
+  std::printf("llvmpipe rasterizer threads: LP_NUM_THREADS=%s\n", std::getenv("LP_NUM_THREADS"));
   std::printf("%5s %8s %9s %9s %9s %9s %7s  %s\n", "cycle", "sim s", "VmRSS kB", "VmHWM kB",
               "in use kB", "free kB", "new", "alive after the rebuild");
   for (uint64_t elapsed = 0; elapsed < total; elapsed += TickMs) {
