@@ -122,16 +122,44 @@ TEST_F(DrawMethodTest, FlightViewsMatchInEveryPixel) {
   HeadlessSetWindowSize(320, 180);
   DisplaySettings untextured = LookOf(0, true);
   untextured.flat = true;
-  const DisplaySettings looks[] = {LookOf(0, true), untextured};
+  const DisplaySettings looks[] = {LookOf(0, true), LookOf(0, false), untextured};
   for (int second = 2; second <= 30; second += 2) {
-    for (int i = 0; i < 40; ++i) Tick(50);
+    // The camera flies on; only the compared frames are drawn.
+    for (int i = 0; i < 40; ++i) {
+      HeadlessAdvanceTicks(50);
+      AppTickWithoutFrame();
+    }
     const Pose pose = {"flight", GetCameraPosition(), GetCameraAngles()};
     for (const DisplaySettings& look : looks) {
-      SCOPED_TRACE(testing::Message()
-                   << (look.flat ? "untextured" : "plain") << " at " << second << " s");
+      SCOPED_TRACE(testing::Message() << (look.flat ? "untextured" : look.showFog ? "plain" : "plain without fog")
+                                      << " at " << second << " s");
       EXPECT_EQ(DifferingPixels(FrameFrom(DrawMethod::Direct, look, pose),
                                 FrameFrom(DrawMethod::Shortcuts, look, pose)),
                 0);
+    }
+  }
+}
+
+// From the world's corners the far side of the city lies beyond where a
+// 16-bit depth buffer can tell a fragment from the cleared far value: the
+// sky drawn behind the opaque scene must still leave those pixels alone.
+TEST_F(DrawMethodTest, ViewsFromTheCornersMatchInEveryPixel) {
+  HeadlessSetWindowSize(320, 180);
+  // Looking across the city toward its centre, low and high.
+  const Pose corners[] = {
+      {"south-west", Vector3(1, 60, 1023), Vector3(4, 45, 0)},
+      {"north-west", Vector3(1, 60, 1), Vector3(4, 135, 0)},
+      {"north-east", Vector3(1023, 60, 1), Vector3(4, 225, 0)},
+      {"south-east", Vector3(1023, 60, 1023), Vector3(4, 315, 0)},
+      {"north-west high", Vector3(1, 180, 1), Vector3(12, 135, 0)},
+  };
+  for (const Pose& pose : corners) {
+    for (bool fog : {true, false}) {
+      SCOPED_TRACE(testing::Message() << pose.name << (fog ? ", fog" : ", no fog"));
+      Image direct = FrameFrom(DrawMethod::Direct, LookOf(0, fog), pose);
+      Image shortcuts = FrameFrom(DrawMethod::Shortcuts, LookOf(0, fog), pose);
+      EXPECT_EQ(DifferingPixels(direct, shortcuts), 0);
+      if (std::string(pose.name) == "north-west") KeepPicture(shortcuts, std::string("corner_") + (fog ? "fog" : "no_fog"));
     }
   }
 }
