@@ -267,7 +267,11 @@ void RestoreTextureState(const TextureState& state) {
 bool PrepareCanvases(const GlowPlan& plan, const CanvasLattice& lattice) {
   if (framebuffer == 0) {
     framebuffer = CreateFramebuffer();
-    for (Canvas& canvas : canvases) glGenTextures(1, &canvas.texture);
+    // Bound once, so that each name is a texture from now on.
+    for (Canvas& canvas : canvases) {
+      glGenTextures(1, &canvas.texture);
+      glBindTexture(GL_TEXTURE_2D, canvas.texture);
+    }
   }
   bool used[CanvasCount] = {};
   for (const Stage& stage : plan.stages) used[stage.target] = true;
