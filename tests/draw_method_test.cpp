@@ -16,6 +16,7 @@
 #include "render/bloom.h"
 #include "render/entity_drawing.h"
 #include "render/glow_canvas.h"
+#include "render/glow_canvas_testing.h"
 #include "screen_test_support.h"
 
 namespace {
@@ -82,6 +83,7 @@ class DrawMethodTest : public testing::Test {
 };
 
 TEST_F(DrawMethodTest, LeftOutWorkLeavesEveryPixelOfTheFrame) {
+  HeadlessSetWindowSize(640, 360);
   struct Case {
     const char* name;
     DisplaySettings look;
@@ -122,16 +124,44 @@ TEST_F(DrawMethodTest, FlightViewsMatchInEveryPixel) {
   HeadlessSetWindowSize(320, 180);
   DisplaySettings untextured = LookOf(0, true);
   untextured.flat = true;
-  const DisplaySettings looks[] = {LookOf(0, true), untextured};
+  const DisplaySettings looks[] = {LookOf(0, true), LookOf(0, false), untextured};
   for (int second = 2; second <= 30; second += 2) {
-    for (int i = 0; i < 40; ++i) Tick(50);
+    // The camera flies on; only the compared frames are drawn.
+    for (int i = 0; i < 40; ++i) {
+      HeadlessAdvanceTicks(50);
+      AppTickWithoutFrame();
+    }
     const Pose pose = {"flight", GetCameraPosition(), GetCameraAngles()};
     for (const DisplaySettings& look : looks) {
-      SCOPED_TRACE(testing::Message()
-                   << (look.flat ? "untextured" : "plain") << " at " << second << " s");
+      SCOPED_TRACE(testing::Message() << (look.flat ? "untextured" : look.showFog ? "plain" : "plain without fog")
+                                      << " at " << second << " s");
       EXPECT_EQ(DifferingPixels(FrameFrom(DrawMethod::Direct, look, pose),
                                 FrameFrom(DrawMethod::Shortcuts, look, pose)),
                 0);
+    }
+  }
+}
+
+// From the world's corners the far side of the city lies beyond where a
+// 16-bit depth buffer can tell a fragment from the cleared far value: the
+// sky drawn behind the opaque scene must still leave those pixels alone.
+TEST_F(DrawMethodTest, ViewsFromTheCornersMatchInEveryPixel) {
+  HeadlessSetWindowSize(320, 180);
+  // Looking across the city toward its centre, low and high.
+  const Pose corners[] = {
+      {"south-west", Vector3(1, 60, 1023), Vector3(4, 45, 0)},
+      {"north-west", Vector3(1, 60, 1), Vector3(4, 135, 0)},
+      {"north-east", Vector3(1023, 60, 1), Vector3(4, 225, 0)},
+      {"south-east", Vector3(1023, 60, 1023), Vector3(4, 315, 0)},
+      {"north-west high", Vector3(1, 180, 1), Vector3(12, 135, 0)},
+  };
+  for (const Pose& pose : corners) {
+    for (bool fog : {true, false}) {
+      SCOPED_TRACE(testing::Message() << pose.name << (fog ? ", fog" : ", no fog"));
+      Image direct = FrameFrom(DrawMethod::Direct, LookOf(0, fog), pose);
+      Image shortcuts = FrameFrom(DrawMethod::Shortcuts, LookOf(0, fog), pose);
+      EXPECT_EQ(DifferingPixels(direct, shortcuts), 0);
+      if (std::string(pose.name) == "north-west") KeepPicture(shortcuts, std::string("corner_") + (fog ? "fog" : "no_fog"));
     }
   }
 }
@@ -222,13 +252,17 @@ TEST_F(DrawMethodTest, SummedGlowsStayCloseToTheCopiesOneByOne) {
     int width, height;
   };
   // Every camera position at the first size; at the second the view along
-  // the axis, the low one close to lit walls and the one looking down.
-  for (Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+  // the axis, the low one close to lit walls and the one looking down. The
+  // sizes give the canvases the shapes of 1280 × 720 and 1920 × 1080 (four
+  // and three cells per step across: the capture, 256 texels here and 512
+  // there, stands to the pixels as it does there), at a quarter and a fifth
+  // of the pixels.
+  for (Size size : {Size{640, 360}, Size{960, 400}}) {
     HeadlessSetWindowSize(size.width, size.height);
     for (int effect : {1, 2, 7}) {
       for (const Pose& pose : Poses) {
         const std::string name = pose.name;
-        if (size.height != ScreenHeight && name != "south" && name != "street" && name != "down") continue;
+        if (size.width != 640 && name != "south" && name != "street" && name != "down") continue;
         SCOPED_TRACE(testing::Message() << "effect " << effect << " from " << pose.name << " at "
                                         << size.width << "x" << size.height);
         Image direct = FrameFrom(DrawMethod::Direct, Look(effect), pose);
@@ -239,13 +273,65 @@ TEST_F(DrawMethodTest, SummedGlowsStayCloseToTheCopiesOneByOne) {
         EXPECT_LE(c.meanDifference, 1.0);
         EXPECT_GE(c.withinFour, 0.99);
         if (name == "south" || name == "street") {
-          std::string picture = "glow" + std::to_string(effect) + "_" + name + "_" + std::to_string(size.height);
+          std::string picture = "glow" + std::to_string(effect) + "_" + name + "_" + std::to_string(size.width);
           KeepPicture(direct, picture + "_direct");
           KeepPicture(summed, picture + "_summed");
         }
       }
     }
   }
+}
+
+// Where the GL turns the canvases down, the glows are the copies laid one by
+// one from the capture: the frame of the direct way, to the pixel.
+TEST_F(DrawMethodTest, GlowsWithoutCanvasesAreTheCopiesOfTheCapture) {
+  HeadlessSetWindowSize(320, 180);
+  const Pose& pose = Poses[0];
+  for (CanvasRefusal refusal : {CanvasRefusal::TooLarge, CanvasRefusal::Incomplete}) {
+    for (int effect : {1, 2, 7}) {
+      SCOPED_TRACE(testing::Message() << "effect " << effect
+                                      << (refusal == CanvasRefusal::TooLarge ? ", too large" : ", incomplete"));
+      const Image direct = FrameFrom(DrawMethod::Direct, Look(effect), pose);
+      RefuseCanvasesForTests(refusal);
+      const Image fallback = FrameFrom(DrawMethod::Shortcuts, Look(effect), pose);
+      RefuseCanvasesForTests(CanvasRefusal::None);
+      EXPECT_EQ(DifferingPixels(direct, fallback), 0);
+      EXPECT_EQ(EffectCanvasArea(), 0.0f) << "no canvas was drawn";
+    }
+  }
+  // Canvases again once the GL takes them.
+  FrameFrom(DrawMethod::Shortcuts, Look(1), pose);
+  EXPECT_GT(EffectCanvasArea(), 0.0f);
+}
+
+// Without textures of any size a canvas is a power-of-two texture larger
+// than its lattice, and the lay-over's filter reads the cells past the
+// lattice's edge, where an earlier glow with a larger lattice left its sums.
+// At 800 × 300 a cell is 1.25 pixels wide, so the right-most pixels read the
+// next column; the glow's lattice (margins of 15 pixels) and the zoom glow's
+// fall in the same power of two.
+TEST_F(DrawMethodTest, PowerOfTwoCanvasesShowNoLeftoverPastTheirEdge) {
+  HeadlessSetWindowSize(800, 300);
+  const Pose& pose = Poses[3];  // the street: lit walls up to the right edge
+  const Image anySize = FrameFrom(DrawMethod::Shortcuts, Look(2), pose);
+  UsePowerOfTwoCanvasesForTests(true);
+  FrameFrom(DrawMethod::Shortcuts, Look(1), pose);
+  const Image powerOfTwo = FrameFrom(DrawMethod::Shortcuts, Look(2), pose);
+  UsePowerOfTwoCanvasesForTests(false);
+  const Image direct = FrameFrom(DrawMethod::Direct, Look(2), pose);
+  KeepPicture(powerOfTwo, "zoom_glow_power_of_two");
+  int largest = 0;
+  for (size_t i = 0; i < anySize.rgba.size(); i += 4)
+    for (int k = 0; k < 3; ++k) largest = std::max(largest, std::abs(anySize.rgba[i + k] - powerOfTwo.rgba[i + k]));
+  EXPECT_LE(largest, 1);
+  // The right-most column and the top row as the direct way has them.
+  int edgeLargest = 0;
+  for (int y = 0; y < direct.height; ++y)
+    for (int k = 0; k < 3; ++k)
+      edgeLargest = std::max(edgeLargest, std::abs(direct.At(direct.width - 1, y)[k] - powerOfTwo.At(direct.width - 1, y)[k]));
+  for (int x = 0; x < direct.width; ++x)
+    for (int k = 0; k < 3; ++k) edgeLargest = std::max(edgeLargest, std::abs(direct.At(x, 0)[k] - powerOfTwo.At(x, 0)[k]));
+  EXPECT_LE(edgeLargest, 4);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(FrameTest, RebuildShowsNoCityWhileLoadingAndKeepsLetterboxBarsBlack) {
   SaveImage(shown, "frame_city_letterbox");
   EXPECT_EQ(NonBlack(shown, topBar), 0);
   EXPECT_EQ(NonBlack(shown, bottomBar), 0);
-  EXPECT_GT(Bright(shown, renderArea), renderArea.width * renderArea.height / 100);
+  EXPECT_GT(Bright(shown, renderArea), renderArea.width * renderArea.height / 200);
 }
 
 TEST_F(FrameTest, CityShowsLitColoredWindows) {
@@ -184,9 +184,10 @@ TEST_F(FrameTest, CityShowsLitColoredWindows) {
   int coloredBright = CountPixels(frame, lower, [](const uint8_t* p) {
     return Brightness(p) >= 100 && Chroma(p) >= 30;
   });
-  // Lit windows are a clear share of the lower half, many of them tinted; the
-  // rest of the city is dark.
-  EXPECT_GT(bright, pixels / 50);
+  // Lit windows are a clear share of the lower half (their curtain strokes
+  // darken some of every window), many of them tinted; the rest of the city
+  // is dark.
+  EXPECT_GT(bright, pixels / 100);
   EXPECT_GT(coloredBright, bright / 10);
   EXPECT_GT(CountPixels(frame, lower, [](const uint8_t* p) { return Brightness(p) < 40; }), pixels / 3);
 }

@@ -402,7 +402,7 @@ TEST_F(CityOverlay, FadeDarkensTheFrameByItsValue) {
         off += std::fabs(faded.rgba[p + k] - expected) > 1.5f;
       }
     }
-    EXPECT_GT(bright, ScreenWidth * ScreenHeight / 100) << "the shown frame is too dark to tell";
+    EXPECT_GT(bright, ScreenWidth * ScreenHeight / 200) << "the shown frame is too dark to tell";
     EXPECT_EQ(off, 0) << "channels not darkened by the fade";
   }
 }

@@ -68,19 +68,21 @@ std::vector<Rect> WindowShape(TextureKind kind) {
 
 struct CellClass {
   std::vector<bool> lit;  // [i * 64 + j]
-  int inBetween = 0;      // cells neither clearly lit nor clearly dark
+  int dimmedLit = 0;      // lit windows without a texel of half brightness left
 };
 
-// Lit windows are grey from 0.5 up, dark ones at most 39/256; streaks only
-// darken and only lit windows get speckle, so the brightest texel of each
-// window tells them apart.
+// Lit windows are grey from 0.5 up, dark ones at most 39/256, and streaks
+// only darken, so a window with a texel brighter than 39/256 is lit. Every
+// column of a window carries a stroke of random opacity that usually rises
+// nearly to its top, so now and then a lit window is darkened below half
+// brightness in all its texels.
 CellClass ClassifyCells(const Image& image, const Rect& window) {
   CellClass result;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
       int peak = CellPeak(image, j, i, window.x1, window.y1, window.x2, window.y2);
-      result.lit.push_back(peak >= 128);
-      if (peak > 39 && peak < 128) ++result.inBetween;
+      result.lit.push_back(peak > 39);
+      if (peak > 39 && peak < 128) ++result.dimmedLit;
     }
   }
   return result;
@@ -155,8 +157,8 @@ TEST_F(WindowTexturesTest, WindowsHaveTheShapeOfTheirKind) {
 TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
   Image image = Paint(TextureKind::WindowsPlain, 6);
   CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
-  EXPECT_EQ(cells.inBetween, 0);
   int lit = static_cast<int>(std::count(cells.lit.begin(), cells.lit.end(), true));
+  EXPECT_LT(cells.dimmedLit, lit / 100) << "lit windows darker than half brightness everywhere";
   double litFraction = lit / 4096.0;
   // Runs are lit with odds 1/2, 1/3 or 1/4 per band of eight rows.
   EXPECT_GT(litFraction, 0.2);
@@ -172,11 +174,10 @@ TEST_F(WindowTexturesTest, LitWindowsAreBrightDarkOnesDimInRunsAlongRows) {
 TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
   Image image = Paint(TextureKind::WindowsPlain, 6);
   CellClass cells = ClassifyCells(image, WindowShape(TextureKind::WindowsPlain)[0]);
-  // Speckle dots sit on the interior columns 2 … 5 (rows 2 … 4 whichever way
-  // points on texel corners round); the edge columns 1 and 6 only carry the
-  // window's faint tint.
+  // Speckle dots sit on the interior texels 2 … 5 across and down; the ring
+  // of texels 1 and 6 only carries the window's faint tint.
   double interiorChroma = 0, edgeChroma = 0;
-  int interiorTexels = 0, edgeTexels = 0, coloredDarkTexels = 0, dimLitTexels = 0;
+  int interiorTexels = 0, edgeTexels = 0, coloredDarkTexels = 0;
   for (int i = 0; i < Cells; ++i) {
     for (int j = 0; j < Cells; ++j) {
       bool lit = cells.lit[i * Cells + j];
@@ -186,14 +187,12 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
           int chroma = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
           if (!lit) {
             coloredDarkTexels += chroma != 0;
-          } else if (x >= 2 && x <= 5 && y >= 2 && y <= 4) {
+          } else if (x >= 2 && x <= 5 && y >= 2 && y <= 5) {
             interiorChroma += chroma;
             ++interiorTexels;
-          } else if (x == 1 || x == 6) {
+          } else {
             edgeChroma += chroma;
             ++edgeTexels;
-            // Grey from 0.5 up; a tint adds at most 0.18 to each channel.
-            dimLitTexels += y == 1 && p[0] < 120;
           }
         }
       }
@@ -204,13 +203,42 @@ TEST_F(WindowTexturesTest, LitWindowsAreLightGreyWithSpeckleDarkOnesPlainGrey) {
   EXPECT_LE(edgeChroma / edgeTexels, 0.18 * 255);
 }
 
+TEST_F(WindowTexturesTest, SpeckleLeavesABorderOfOneTexelFree) {
+  // A bright untinted window 10 × 8: the dots cover the texels inside its
+  // one-texel border, and the border stays grey (the black streaks darken
+  // every channel alike), on every seed.
+  const int x1 = 2, y1 = 2, x2 = 12, y2 = 10;
+  int colouredBorder = 0, colouredInterior = 0, interior = 0;
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    RandomSeed(seed);
+    Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, ColorGrey(0.9f)); });
+    if (seed == 1) SaveImage(image, "window_rect_speckle");
+    for (int y = y1; y < y2; ++y) {
+      for (int x = x1; x < x2; ++x) {
+        const uint8_t* p = image.At(x, y);
+        bool coloured = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 1;
+        if (x == x1 || x == x2 - 1 || y == y1 || y == y2 - 1) {
+          colouredBorder += coloured;
+        } else {
+          colouredInterior += coloured;
+          ++interior;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(colouredBorder, 0);
+  EXPECT_GT(colouredInterior, interior / 2);
+}
+
 TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
   // Dim windows (no speckle) 60 texels wide and 8 high, over several seeds:
   // each column's darkened texels form one stroke that ends at the bottom
-  // row; most reach nearly the top, some only half-way.
+  // row; most reach nearly the top, some only half-way. Every column of the
+  // window carries its own, the first and the last included.
   const ColorRgba color = ColorGrey(0.4f);
   const int x1 = 2, y1 = 2, x2 = 62, y2 = 10;
   int strokes = 0, anchored = 0, bottomDark = 0, topDark = 0, columns = 0, longStrokes = 0, shortStrokes = 0;
+  std::vector<int> strokesInColumn(x2, 0);
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     RandomSeed(seed);
     Image image = PaintOnCanvas([&] { WindowRect(x1, y1, x2, y2, color); });
@@ -224,6 +252,7 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
       }
       if (dark == 0) continue;
       ++strokes;
+      ++strokesInColumn[x];
       anchored += last == y2 - 1 && dark == last - first + 1;
       bottomDark += last == y2 - 1;
       topDark += first == y1;
@@ -236,6 +265,8 @@ TEST_F(WindowTexturesTest, StreaksRiseFromTheBottomOfWindows) {
   EXPECT_GT(bottomDark, topDark);
   EXPECT_GT(longStrokes, 0);
   EXPECT_GT(shortStrokes, 0);
+  // A stroke is missing only where its random opacity is nearly zero.
+  for (int x = x1; x < x2; ++x) EXPECT_GE(strokesInColumn[x], 15) << "column " << x;
 }
 
 TEST_F(WindowTexturesTest, ShadedWindowsAreDimAlongTheirTop) {

@@ -5,9 +5,12 @@
 //   lumenvale-capture --out DIR [--size WxH] [--start-time UNIX_SECONDS]
 //                     [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]
 //                     [--letterbox on|off] [--flat on|off] [--wireframe on|off]
+//                     [--draw-method direct|fast]
 //
 // Each --at time (simulated seconds after start-up, default 20) writes
 // DIR/frame-<milliseconds>.png from the first tick at or after that time.
+// --draw-method direct draws every pass as the look is defined; fast (the
+// default) takes the shortcuts that the saver takes.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -23,6 +26,7 @@
 
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
+#include "render/draw_method.h"
 #include "shell/app.h"
 
 namespace {
@@ -39,7 +43,8 @@ constexpr int LargestEdge = 8192;
 const char* const Usage =
     "usage: lumenvale-capture --out DIR [--size WxH] [--start-time UNIX_SECONDS]\n"
     "                         [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]\n"
-    "                         [--letterbox on|off] [--flat on|off] [--wireframe on|off]\n";
+    "                         [--letterbox on|off] [--flat on|off] [--wireframe on|off]\n"
+    "                         [--draw-method direct|fast]\n";
 
 struct Options {
   std::string outDir;
@@ -48,6 +53,7 @@ struct Options {
   int64_t startTime = DefaultStartTime;
   std::vector<double> atSeconds{20.0};
   DisplaySettings display;
+  DrawMethod method = DrawMethod::Shortcuts;
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -109,8 +115,9 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::exit(0);
     }
-    static const char* const known[] = {"--out", "--size", "--start-time", "--at", "--effect",
-                                        "--fog", "--letterbox", "--flat", "--wireframe"};
+    static const char* const known[] = {"--out",       "--size", "--start-time", "--at",
+                                        "--effect",    "--fog",  "--letterbox",  "--flat",
+                                        "--wireframe", "--draw-method"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
       Fail("unknown option '" + name + "'");
     if (i + 1 >= argc) Fail(name + " wants a value");
@@ -128,6 +135,9 @@ Options ParseOptions(int argc, char** argv) {
       options.startTime = number;
     } else if (name == "--at") {
       ParseTimes(value, options);
+    } else if (name == "--draw-method") {
+      if (value != "direct" && value != "fast") Fail("--draw-method wants direct or fast, not '" + value + "'");
+      options.method = value == "direct" ? DrawMethod::Direct : DrawMethod::Shortcuts;
     } else if (name == "--effect") {
       if (!ParseWhole(value, number) || number < INT32_MIN || number > INT32_MAX)
         Fail("--effect wants a whole number, not '" + value + "'");
@@ -175,6 +185,7 @@ int main(int argc, char** argv) {
   }
 
   UseSettingsInMemory("");
+  SetDrawMethod(options.method);
   HeadlessSetTickCount(StartTickCount);
   HeadlessSetCalendarTime(options.startTime);
   if (!HeadlessInit(options.width, options.height)) return 1;

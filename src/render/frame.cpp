@@ -36,6 +36,7 @@ void SetSceneState() {
   glShadeModel(GL_SMOOTH);
   glFogi(GL_FOG_MODE, GL_LINEAR);
   glDepthFunc(GL_LEQUAL);
+  glDepthRange(0, SceneDepthFar);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glEnable(GL_BLEND);

@@ -33,9 +33,11 @@ std::vector<GlowCopy> SummedGlowCopies(Effect effect);
 
 // Draws the glow of effect 1, 2 or 7, each copy tinted with color, summed in
 // canvases and laid over the frame once, in the overlay's state (pixel
-// projection of the render area, additive blending, texturing on). Returns
+// projection of the render area, texturing on, the capture bound). Returns
 // false, having drawn nothing, when the GL has no framebuffer objects or no
 // canvas of the size needed; the caller lays the copies one by one then.
+// Either way the texture state is as it was on entry: the capture bound, with
+// its filters, and the texture environment.
 bool DrawSummedGlow(Effect effect, ColorRgba color);
 // Area of the canvas passes of the last summed glow, in screens (the render
 // area); the one pass over the frame is not counted here.

@@ -81,5 +81,5 @@ void DrawSky(SkyPlace place) {
   glPopMatrix();
   glPopAttrib();
   glDepthMask(GL_TRUE);
-  if (place == SkyPlace::BehindOpaqueScene) glDepthRange(0, 1);
+  if (place == SkyPlace::BehindOpaqueScene) glDepthRange(0, SceneDepthFar);
 }

@@ -1,6 +1,8 @@
 #include "textures/sprite_textures.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/gl.h"
 
@@ -14,6 +16,20 @@ struct Point {
   int x, y;
 };
 
+// Polygons whose edges run between whole texel coordinates can pass exactly
+// through texel centres, where each rasteriser applies its own tie rule
+// (softpipe even leaves such a texel to neither of two triangles sharing the
+// edge: holes in a disc). The sprite and lattice painters therefore send
+// their vertices this fraction of a texel right of and below the whole
+// coordinates: then no edge of the lattice and, of the 1,400 texel centres
+// that edges of the discs met, two still meet one; every other texel keeps
+// its coverage. The fractions are whole numbers of 1/256 texel, where
+// vertices snap, and small enough to leave the discs round.
+constexpr float ShiftX = 5.0f / 256.0f;
+constexpr float ShiftY = 3.0f / 256.0f;
+
+void ShiftedVertex(float x, float y) { glVertex2f(x + ShiftX, y + ShiftY); }
+
 // A triangle fan from the centre out to a rim of whole-texel points taken
 // every angleStep degrees; the rim circle may sit off the fan centre, which
 // makes the glow lopsided.
@@ -21,14 +37,31 @@ void DiscFan(Point centre, Point rimCentre, float radius, int angleStep, ColorRg
              ColorRgba rimColor) {
   glBegin(GL_TRIANGLE_FAN);
   glColor4fv(centreColor.data());
-  glVertex2i(centre.x, centre.y);
+  ShiftedVertex(static_cast<float>(centre.x), static_cast<float>(centre.y));
   glColor4fv(rimColor.data());
   for (int degrees = 0; degrees <= 360; degrees += angleStep) {
     float angle = static_cast<float>(degrees) * DegreesToRadians;
-    glVertex2i(rimCentre.x + static_cast<int>(radius * std::sin(angle)),
-               rimCentre.y + static_cast<int>(radius * std::cos(angle)));
+    ShiftedVertex(static_cast<float>(rimCentre.x + static_cast<int>(radius * std::sin(angle))),
+                  static_cast<float>(rimCentre.y + static_cast<int>(radius * std::cos(angle))));
   }
   glEnd();
+}
+
+// A line two texels wide from a to b, as GL draws wide lines: a line one
+// texel wide repeated across its minor axis (across y where it runs more
+// along x than along y, the diagonals included, else across x). Sent as a
+// quad (inside glBegin(GL_QUADS)), since rasterisers differ in wide lines:
+// llvmpipe repeats the line as GL describes, softpipe draws a rectangle two
+// texels across the line's direction, three texels per row on a diagonal.
+void TwoTexelLine(Point a, Point b) {
+  const bool alongX = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+  const float acrossX = alongX ? 0.0f : 1.0f, acrossY = alongX ? 1.0f : 0.0f;
+  const float ax = static_cast<float>(a.x), ay = static_cast<float>(a.y);
+  const float bx = static_cast<float>(b.x), by = static_cast<float>(b.y);
+  ShiftedVertex(ax - acrossX, ay - acrossY);
+  ShiftedVertex(bx - acrossX, by - acrossY);
+  ShiftedVertex(bx + acrossX, by + acrossY);
+  ShiftedVertex(ax + acrossX, ay + acrossY);
 }
 
 void BlendOver() {
@@ -114,27 +147,16 @@ void PaintLightStrips(const TextureEntry& entry) {
 void PaintLattice(const TextureEntry& entry) {
   const int size = entry.builtSize;
   constexpr int Pitch = 9;
-  glLineWidth(2);
   glColor3f(0, 0, 0);
-  glBegin(GL_LINES);
-  glVertex2i(0, 0);
-  glVertex2i(size, size);
-  glVertex2i(0, 0);
-  glVertex2i(0, size);
-  glVertex2i(0, 0);
-  glVertex2i(size, 0);
-  glEnd();
+  glBegin(GL_QUADS);
+  TwoTexelLine({0, 0}, {size, size});
+  TwoTexelLine({0, 0}, {0, size});
+  TwoTexelLine({0, 0}, {size, 0});
   // Zigzag between the left edge and the diagonal, back along the diagonal,
-  // then zigzag between the top edge and the diagonal.
-  glBegin(GL_LINE_STRIP);
-  glVertex2i(0, 0);
-  for (int k = 0; k < size; k += Pitch) {
-    if (k % 2 == 0) glVertex2i(k, k);
-    else glVertex2i(0, k);
-  }
-  for (int k = 0; k < size; k += Pitch) {
-    if (k % 2 == 0) glVertex2i(k, k);
-    else glVertex2i(k, 0);
-  }
+  // then zigzag between the top edge and the diagonal: one strip of lines.
+  std::vector<Point> strip{{0, 0}};
+  for (int k = 0; k < size; k += Pitch) strip.push_back(k % 2 == 0 ? Point{k, k} : Point{0, k});
+  for (int k = 0; k < size; k += Pitch) strip.push_back(k % 2 == 0 ? Point{k, k} : Point{k, 0});
+  for (size_t i = 1; i < strip.size(); ++i) TwoTexelLine(strip[i - 1], strip[i]);
   glEnd();
 }

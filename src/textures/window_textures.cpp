@@ -24,17 +24,37 @@ ColorRgba WindowColor(bool lit) {
   return ColorGrey(static_cast<float>(v) / 256.0f);
 }
 
-void Line(int x1, int y1, int x2, int y2) {
+// Lines and points run through texel centres, half a texel right of and
+// below the whole coordinates that name a texel. A one-texel line or point on
+// the whole coordinates lies on the boundary between two columns or rows, and
+// each rasteriser picks its own side of that tie (llvmpipe the left, softpipe
+// the right, GPUs either); through the centres every one paints the texel the
+// coordinates name. Along a line the ends stay whole: a stroke from y1 to y2
+// covers the rows y1 … y2 − 1 everywhere, as a rectangle's edges do, and its
+// colour ramp keeps its place.
+constexpr float TexelCentre = 0.5f;
+
+// The column of texels x from row y1 to row y2 − 1.
+void VerticalLine(int x, int y1, int y2) {
   glBegin(GL_LINES);
-  glVertex2i(x1, y1);
-  glVertex2i(x2, y2);
+  glVertex2f(static_cast<float>(x) + TexelCentre, static_cast<float>(y1));
+  glVertex2f(static_cast<float>(x) + TexelCentre, static_cast<float>(y2));
   glEnd();
 }
 
-// Soft coloured dots on every interior texel of a bright window.
+// The row of texels y from column x1 to column x2 − 1.
+void HorizontalLine(int x1, int x2, int y) {
+  glBegin(GL_LINES);
+  glVertex2f(static_cast<float>(x1), static_cast<float>(y) + TexelCentre);
+  glVertex2f(static_cast<float>(x2), static_cast<float>(y) + TexelCentre);
+  glEnd();
+}
+
+// Soft coloured dots on every interior texel of a bright window: the texels
+// x1 + 1 … x2 − 2 across and y1 + 1 … y2 − 2 down, one texel of border free.
 void Speckle(int x1, int y1, int x2, int y2, ColorRgba color) {
   float brightness = (color.red + color.green + color.blue) * 0.33333334f;
-  if (!(brightness > 0.5f)) return;
+  if (!(brightness > 0.5f) || x2 - x1 < 3 || y2 - y1 < 3) return;  // no interior: no draws
   uint32_t maxAlpha = static_cast<uint32_t>(brightness * 255.0f);
   glBegin(GL_POINTS);
   for (int x = x1 + 1; x < x2 - 1; ++x) {
@@ -45,19 +65,20 @@ void Speckle(int x1, int y1, int x2, int y2, ColorRgba color) {
       ColorRgba dot = ColorFromHsl(0.2f + hue, 0.3f, 0.5f);
       dot.alpha = static_cast<float>(RandomBelow(maxAlpha)) * 0.0069444445f;
       glColor4fv(dot.data());
-      glVertex2i(x, y);
+      glVertex2f(static_cast<float>(x) + TexelCentre, static_cast<float>(y) + TexelCentre);
     }
   }
   glEnd();
 }
 
-// Black translucent strokes rising from the bottom edge, one per column:
-// curtains and furniture.
+// Black translucent strokes rising from the bottom edge, one in each column
+// of the window: curtains and furniture.
 void Streaks(int x1, int y1, int x2, int y2) {
   int height = y2 - y1;
   int length = static_cast<int>(RandomBelow(3));
   length += static_cast<int>(RandomBelow(3));
   length += height - 2;
+  if (x1 >= x2) return;  // no column: the set-up draws only
   glBegin(GL_LINES);
   for (int x = x1; x < x2; ++x) {
     if (RandomBelow(6) == 0) {
@@ -66,10 +87,24 @@ void Streaks(int x1, int y1, int x2, int y2) {
       inner = RandomBelow(inner);
       length = (height + static_cast<int>(inner)) / 2;
     }
-    glColor4f(0, 0, 0, static_cast<float>(RandomBelow(256)) / 256.0f);
-    glVertex2i(x, y2 - length);
-    glColor4f(0, 0, 0, static_cast<float>(RandomBelow(256)) / 256.0f);
-    glVertex2i(x, y2);
+    const float column = static_cast<float>(x) + TexelCentre;
+    const float startAlpha = static_cast<float>(RandomBelow(256)) / 256.0f;
+    const float endAlpha = static_cast<float>(RandomBelow(256)) / 256.0f;
+    // A thin shade's stroke can be of negative length and reach below the
+    // bottom edge instead. Sent from its upper end down like the others, it
+    // covers the same rows on every rasteriser (the texels between its ends).
+    const int start = y2 - length;
+    if (start <= y2) {
+      glColor4f(0, 0, 0, startAlpha);
+      glVertex2f(column, static_cast<float>(start));
+      glColor4f(0, 0, 0, endAlpha);
+      glVertex2f(column, static_cast<float>(y2));
+    } else {
+      glColor4f(0, 0, 0, endAlpha);
+      glVertex2f(column, static_cast<float>(y2));
+      glColor4f(0, 0, 0, startAlpha);
+      glVertex2f(column, static_cast<float>(start));
+    }
   }
   glEnd();
 }
@@ -146,20 +181,26 @@ void WindowRect(int x1, int y1, int x2, int y2, ColorRgba color) {
   // per-vertex glColor4f calls such as the streaks'.
   glColor4f(color.red, color.green, color.blue, 1.0f);
 
-  // Degenerate rectangles are lines: a vertical one still makes the streak
-  // set-up draws below, a horizontal one draws nothing else.
-  if (x1 == x2) Line(x1, y1, x1, y2);
+  // Degenerate rectangles are one-texel lines (mullions, a cross, the
+  // thinnest shade): a vertical one still makes the streak set-up draws
+  // below, a horizontal one draws nothing else. Nothing is sent for what
+  // covers no texel (the fill of a line, a stroke-less glBegin/glEnd): Mesa
+  // 22's llvmpipe, given a line, such an empty draw and another line, drops
+  // the second line now and then (a mullion in one cell of a window texture).
   if (y1 == y2) {
-    Line(x1, y1, x2, y1);
+    HorizontalLine(x1, x2, y1);
     return;
   }
-
-  glBegin(GL_QUADS);
-  glVertex2i(x1, y1);
-  glVertex2i(x2, y1);
-  glVertex2i(x2, y2);
-  glVertex2i(x1, y2);
-  glEnd();
+  if (x1 == x2) {
+    VerticalLine(x1, y1, y2);
+  } else {
+    glBegin(GL_QUADS);
+    glVertex2i(x1, y1);
+    glVertex2i(x2, y1);
+    glVertex2i(x2, y2);
+    glVertex2i(x1, y2);
+    glEnd();
+  }
 
   Speckle(x1, y1, x2, y2, color);
   Streaks(x1, y1, x2, y2);

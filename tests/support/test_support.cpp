@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -38,6 +39,17 @@ std::string SaveImage(const Image& image, const std::string& name) {
   std::string path = std::string(TEST_OUTPUT_DIR) + "/" + name + ".png";
   WritePng(path, image.width, image.height, image.rgba);
   return path;
+}
+
+Image LoadImage(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return Image{};
+  png.format = PNG_FORMAT_RGBA;
+  Image image{static_cast<int>(png.width), static_cast<int>(png.height),
+              std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
+  if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) return Image{};
+  return image;
 }
 
 namespace {

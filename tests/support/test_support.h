@@ -25,6 +25,8 @@ Image ReadScreen(int x, int y, int width, int height);
 Image ReadTexture(unsigned glName);
 // Writes the image to the test output folder; returns the path.
 std::string SaveImage(const Image& image, const std::string& name);
+// Reads an RGBA image from a PNG file; an empty image when it cannot.
+Image LoadImage(const std::string& path);
 
 // Checks for code that runs in a child process of EXPECT_EXIT, where gtest
 // assertions do not reach the parent: a failed check is printed to stderr,

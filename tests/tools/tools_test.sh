@@ -46,6 +46,23 @@ cmp -s "$work/capture1/frame-4000.png" "$work/capture1/frame-8000.png" &&
   fail "the frames 4 s apart are the same"
 pass "two captures identical, 320x180, the view moving between 4 s and 8 s"
 
+# --- lumenvale-capture --draw-method: the direct way and the shortcuts
+for method in direct fast; do
+  "$capture" --out "$work/plain-$method" --size 320x180 --at 4 --effect 0 --draw-method "$method" >/dev/null ||
+    fail "lumenvale-capture --draw-method $method"
+done
+cmp -s "$work/plain-direct/frame-4000.png" "$work/plain-fast/frame-4000.png" ||
+  fail "without an effect the shortcuts changed the frame"
+"$capture" --out "$work/glow-direct" --size 320x180 --at 4,8 --effect 1 --draw-method direct >/dev/null ||
+  fail "lumenvale-capture --draw-method direct, effect 1"
+"$capture" --out "$work/glow-fast" --size 320x180 --at 4,8 --effect 1 --draw-method fast >/dev/null ||
+  fail "lumenvale-capture --draw-method fast, effect 1"
+cmp -s "$work/glow-fast/frame-4000.png" "$work/capture1/frame-4000.png" ||
+  fail "--draw-method fast is not the default"
+cmp -s "$work/glow-direct/frame-4000.png" "$work/glow-fast/frame-4000.png" &&
+  fail "the glow drawn the direct way is the summed one to the byte"
+pass "--draw-method: the same plain frame both ways, the glow summed only when fast, fast the default"
+
 # --- bad arguments: a message with the usage, status 2, nothing written
 expect_usage() {
   local tool=$1 status=0
@@ -57,6 +74,7 @@ expect_usage() {
 bad=$work/never-made
 for args in "" "--out $bad --size 0x0" "--out $bad --size 9000x10" "--out $bad --at -1" \
   "--out $bad --at 4,,8" "--out $bad --effect x" "--out $bad --fog maybe" "--out $bad --bogus" \
+  "--out $bad --draw-method slow" "--out $bad --draw-method" \
   "--out $bad --start-time -1" "--out $bad --start-time 253402300800" \
   "--out $bad --start-time 9223372036854775807" "--out $bad --start-time 99999999999999999999"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
