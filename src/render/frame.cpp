@@ -86,6 +86,10 @@ void SetSurfaceBlending(Effect effect, Vector3 camera) {
 // cleared of that.
 void PrepareView(int view) {
   SelectView(view);
+  // Every clear stays on the monitor: the capture's and its own.
+  const ViewSlice slice = SelectedView();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(slice.left, slice.bottom, slice.width, slice.height);
   if (TextureBankReady() && EffectUsesCapture()) {
     glMatrixMode(GL_MODELVIEW);
     LoadViewOrientation();
@@ -93,9 +97,6 @@ void PrepareView(int view) {
     RefreshBloom();
     SelectView(view);
   }
-  const ViewSlice& slice = SelectedView();
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(slice.left, slice.bottom, slice.width, slice.height);
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
