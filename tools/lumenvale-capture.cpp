@@ -5,8 +5,11 @@
 //   lumenvale-capture --out DIR [--size WxH] [--start-time UNIX_SECONDS]
 //                     [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]
 //                     [--letterbox on|off] [--flat on|off] [--wireframe on|off]
+//                     [--monitors WxH+X+Y[,WxH+X+Y...]] [--same-view on|off]
 //
-// Each --at time (simulated seconds after start-up, default 20) writes
+// --monitors lays monitors out on the screen (the first is the primary) and
+// draws the window that covers them all, each with its own view; the size
+// is then theirs. Each --at time (simulated seconds after start-up, default 20) writes
 // DIR/frame-<milliseconds>.png from the first tick at or after that time.
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +42,8 @@ constexpr int LargestEdge = 8192;
 const char* const Usage =
     "usage: lumenvale-capture --out DIR [--size WxH] [--start-time UNIX_SECONDS]\n"
     "                         [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]\n"
-    "                         [--letterbox on|off] [--flat on|off] [--wireframe on|off]\n";
+    "                         [--letterbox on|off] [--flat on|off] [--wireframe on|off]\n"
+    "                         [--monitors WxH+X+Y[,WxH+X+Y...]] [--same-view on|off]\n";
 
 struct Options {
   std::string outDir;
@@ -48,6 +52,7 @@ struct Options {
   int64_t startTime = DefaultStartTime;
   std::vector<double> atSeconds{20.0};
   DisplaySettings display;
+  std::vector<PlatformRect> monitors;  // none: the window is the one monitor
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -81,6 +86,30 @@ void ParseSize(const std::string& text, Options& options) {
   options.height = static_cast<int>(height);
 }
 
+// WxH+X+Y, comma-separated; the window covers them all.
+void ParseMonitors(const std::string& text, Options& options) {
+  options.monitors.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    int width = 0, height = 0, x = 0, y = 0, used = 0;
+    if (std::sscanf(item.c_str(), "%dx%d+%d+%d%n", &width, &height, &x, &y, &used) != 4 ||
+        used != static_cast<int>(item.size()) || width < 1 || height < 1 || x < 0 || y < 0 ||
+        x + width > LargestEdge || y + height > LargestEdge)
+      Fail("--monitors wants WIDTHxHEIGHT+X+Y, separated by commas, within " + std::to_string(LargestEdge) +
+           " pixels, not '" + text + "'");
+    options.monitors.push_back(PlatformRect{x, y, x + width, y + height});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  PlatformRect all = options.monitors.front();
+  for (const PlatformRect& m : options.monitors)
+    all = PlatformRect{std::min(all.left, m.left), std::min(all.top, m.top), std::max(all.right, m.right),
+                       std::max(all.bottom, m.bottom)};
+  options.monitors.push_back(all);  // last: the window
+}
+
 void ParseTimes(const std::string& text, Options& options) {
   options.atSeconds.clear();
   size_t start = 0;
@@ -109,8 +138,9 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::exit(0);
     }
-    static const char* const known[] = {"--out", "--size", "--start-time", "--at", "--effect",
-                                        "--fog", "--letterbox", "--flat", "--wireframe"};
+    static const char* const known[] = {"--out",       "--size",      "--start-time", "--at",
+                                        "--effect",    "--fog",       "--letterbox",  "--flat",
+                                        "--wireframe", "--monitors",  "--same-view"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
       Fail("unknown option '" + name + "'");
     if (i + 1 >= argc) Fail(name + " wants a value");
@@ -128,6 +158,8 @@ Options ParseOptions(int argc, char** argv) {
       options.startTime = number;
     } else if (name == "--at") {
       ParseTimes(value, options);
+    } else if (name == "--monitors") {
+      ParseMonitors(value, options);
     } else if (name == "--effect") {
       if (!ParseWhole(value, number) || number < INT32_MIN || number > INT32_MAX)
         Fail("--effect wants a whole number, not '" + value + "'");
@@ -136,11 +168,20 @@ Options ParseOptions(int argc, char** argv) {
       bool& flag = name == "--fog"         ? options.display.showFog
                    : name == "--letterbox" ? options.display.letterbox
                    : name == "--flat"      ? options.display.flat
+                   : name == "--same-view" ? options.display.sameView
                                            : options.display.wireframe;
       if (!ParseSwitch(value, flag)) Fail(name + " wants on or off, not '" + value + "'");
     }
   }
   if (options.outDir.empty()) Fail("--out DIR is required");
+  if (!options.monitors.empty()) {
+    const PlatformRect window = options.monitors.back();
+    options.monitors.pop_back();
+    options.width = window.right - window.left;
+    options.height = window.bottom - window.top;
+    HeadlessSetMonitors(options.monitors, 0);
+    HeadlessSetWindowRect(window);
+  }
   return options;
 }
 
