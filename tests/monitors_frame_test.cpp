@@ -250,18 +250,26 @@ TEST_F(MonitorsFrameTest, AMonitorInItsOwnWindowShowsItsPartOfTheDesktop) {
   }
 }
 
+// The monitor after the primary is drawn from the state the help leaves
+// (depth test off) as from any other: its picture does not change.
 TEST_F(MonitorsFrameTest, HelpAndFrameCounterAreOnTheForwardMonitorOnly) {
-  DisplaySettings look = Look(0);
-  look.showFps = true;
-  UseDesktop({Monitor(0), Monitor(1)}, 1, look);
-  const Image plain = Draw(South, LookingDown);
-  ToggleHelp();
-  const Image help = Draw(South, LookingDown);
-  ToggleHelp();
-  SaveImage(help, "monitors_help");
-  // The help lines (28 to 280 pixels down) at the left edge of the primary.
-  EXPECT_EQ(Differing(Crop(help, 0, 0, W, H), Crop(plain, 0, 0, W, H), 0), 0);
-  EXPECT_GT(Differing(Crop(help, W, 40, 300, 250), Crop(plain, W, 40, 300, 250), 0), 1000);
+  for (int primary : {0, 1}) {
+    SCOPED_TRACE(primary);
+    const int other = 1 - primary;
+    UseDesktop({Monitor(0), Monitor(1)}, primary, Look(0));
+    const Image plain = Draw(South, LookingDown);
+    DisplaySettings look = Look(0);
+    look.showFps = true;
+    UseDesktop({Monitor(0), Monitor(1)}, primary, look);
+    ToggleHelp();
+    const Image help = Draw(South, LookingDown);
+    ToggleHelp();
+    if (primary == 0) SaveImage(help, "monitors_help");
+    EXPECT_EQ(Differing(Crop(help, other * W, 0, W, H), Crop(plain, other * W, 0, W, H), 0), 0);
+    // The counter and the help lines (28 to 280 pixels down) at the left
+    // edge of the primary.
+    EXPECT_GT(Differing(Crop(help, primary * W, 10, 300, 270), Crop(plain, primary * W, 10, 300, 270), 0), 1000);
+  }
 }
 
 TEST_F(MonitorsFrameTest, LoadingRingIsOnTheForwardMonitorAndBothStayBlackBeside) {

@@ -83,7 +83,8 @@ void SetSurfaceBlending(Effect effect, Vector3 camera) {
 // Before one of several monitors' views is drawn: the Bloom capture of its
 // own view, in its own corner of the back buffer (a single view's capture
 // is made in the tick, with the last frame's camera), then its monitor
-// cleared of that.
+// cleared of that, with the depth state a frame starts from (the help and
+// the counter of the view before turn the depth test off).
 void PrepareView(int view) {
   SelectView(view);
   // Every clear stays on the monitor: the capture's and its own.
@@ -99,6 +100,7 @@ void PrepareView(int view) {
   }
   glDepthMask(GL_TRUE);
   glClearColor(0, 0, 0, 1);
+  glEnable(GL_DEPTH_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
 }
