@@ -30,7 +30,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: Xorg with the dummy driver needs root"
   exit 77
 fi
-require_tools Xorg xrandr xwd awk pgrep xscreensaver xscreensaver-command xwdtopnm pnmtopnm pnmtopng
+require_tools Xorg xrandr xwd awk pgrep xscreensaver xscreensaver-command xwdtopnm pnmdepth pnmtopnm pnmtopng
 [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] || fail "the dummy video driver is not installed"
 output_dir=$build/test-output
 mkdir -p "$output_dir"
@@ -97,16 +97,22 @@ two_outputs
 pass "Xorg with the dummy driver on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')"
 
 # --- reading the screen -------------------------------------------------------
-# Brightness (the largest channel) of every pixel of the screen, one "x y v"
-# line each, saved for the checks below.
+# Brightness (the largest channel) and the smallest channel of every pixel
+# of the screen, one "x y largest smallest" line each, saved for the checks
+# below.
 # Read through netpbm, which takes every pixel layout that xwd writes (the
 # daemon's windows come as 24 bits a pixel).
 take_screen() {
   xwd -silent -root >"$shot" || fail "xwd of the screen"
-  xwdtopnm <"$shot" 2>/dev/null | pnmtopnm -plain 2>/dev/null >"$work/screen.ppm" ||
+  # Channels to 0 … 255 whatever the pixel layout gave (the daemon's 24 bits
+  # a pixel come out of xwdtopnm with a maxval of its own).
+  xwdtopnm <"$shot" 2>/dev/null | pnmdepth 255 2>/dev/null | pnmtopnm -plain 2>/dev/null >"$work/screen.ppm" ||
     fail "xwdtopnm cannot read the screenshot"
   awk 'NR == 1 { next } NR == 2 { width = $1; next } NR == 3 { next }
-    { for (i = 1; i <= NF; i++) { c[n % 3] = $i; if (n % 3 == 2) { v = c[0] > c[1] ? c[0] : c[1]; v = v > c[2] ? v : c[2]; p = (n - 2) / 3; print p % width, int(p / width), v } n++ } }' \
+    { for (i = 1; i <= NF; i++) { c[n % 3] = $i; if (n % 3 == 2) {
+        v = c[0] > c[1] ? c[0] : c[1]; v = v > c[2] ? v : c[2]
+        m = c[0] < c[1] ? c[0] : c[1]; m = m < c[2] ? m : c[2]
+        p = (n - 2) / 3; print p % width, int(p / width), v, m } n++ } }' \
     "$work/screen.ppm" >"$work/screen.txt"
 }
 # Pixels brighter than 100 in the rectangle x y width height.
@@ -114,9 +120,10 @@ lit_in() {
   awk -v l="$1" -v t="$2" -v r=$(($1 + $3)) -v b=$(($2 + $4)) \
     '$1 >= l && $1 < r && $2 >= t && $2 < b && $3 > 100 { n++ } END { print n + 0 }' "$work/screen.txt"
 }
-# Near-white pixels (the counter's text) in a monitor's top-left corner.
+# White pixels (the counter's text; lit windows are tinted) in a monitor's
+# top-left corner.
 text_at() {
-  awk -v l="$1" -v t="$2" '$1 >= l && $1 < l + 300 && $2 >= t && $2 < t + 34 && $3 >= 230 { n++ } END { print n + 0 }' \
+  awk -v l="$1" -v t="$2" '$1 >= l && $1 < l + 300 && $2 >= t && $2 < t + 34 && $4 >= 250 { n++ } END { print n + 0 }' \
     "$work/screen.txt"
 }
 # The brightness step between the columns just left and right of the bezel
@@ -190,11 +197,11 @@ expect_continues() { # needed tries bezel...
 expect_counter_on() { # primary monitor's corner, then the other monitors' corners
   local on off
   on=$(text_at "$1" "$2")
-  [ "$on" -ge 40 ] || fail "no frame counter on the primary monitor ($on white pixels)"
+  [ "$on" -ge 400 ] || fail "no frame counter on the primary monitor ($on white pixels)"
   shift 2
   while [ $# -gt 0 ]; do
     off=$(text_at "$1" "$2")
-    [ "$off" -lt $((on / 5)) ] || fail "a frame counter at $1,$2 too ($off white pixels against $on)"
+    [ "$off" -lt $((on / 10)) ] || fail "a frame counter at $1,$2 too ($off white pixels against $on)"
     shift 2
   done
 }
