@@ -73,6 +73,6 @@ BENCHMARK(BM_MonitorsTick)
     ->ArgsProduct({{0, 1}, {2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
+    ->MinTime(3.0);
 
 }  // namespace
