@@ -314,3 +314,45 @@ TEST(CameraBeforeTheFirstBuild, FliesItsHeightProfileAboveTheCornerOfTheWorld) {
 }
 
 }  // namespace
+
+// Two processes drawing monitors of one view tick at their own pace (and one
+// may stall): with the sweep taken from the clock, each shows the camera of
+// the clock's millisecond, whatever ticks came before.
+TEST_F(CameraTest, SweepFromTheClockFliesTheSameCameraWhateverTheTicks) {
+  struct Pose {
+    Vector3 position, angles;
+  };
+  auto flyTo = [](uint32_t start, uint32_t step, uint32_t end, int64_t second) {
+    ResetCamera();
+    SetCameraSweepFromClock(true);
+    HeadlessSetCalendarTime(second);
+    for (uint32_t tick = start; tick < end; tick += step) {
+      HeadlessSetTickCount(tick);
+      CameraUpdate();
+    }
+    HeadlessSetTickCount(end);
+    CameraUpdate();
+    SetCameraSweepFromClock(false);
+    return Pose{GetCameraPosition(), GetCameraAngles()};
+  };
+  // The near orbit, the swinging orbit and the look-out turn with the sweep.
+  for (int second : {20, 50, 95}) {
+    SCOPED_TRACE(second);
+    const Pose smooth = flyTo(5000000, 7, 5060000, ProgrammeStart + second);
+    const Pose stalling = flyTo(5030000, 700, 5060000, ProgrammeStart + second);
+    const Pose late = flyTo(5059990, 1, 5060000, ProgrammeStart + second);
+    for (const Pose& other : {stalling, late}) {
+      EXPECT_EQ(other.position.x, smooth.position.x);
+      EXPECT_EQ(other.position.z, smooth.position.z);
+      EXPECT_EQ(other.angles.y, smooth.angles.y);
+    }
+  }
+  // Without it, a process that stalls falls behind (the default, as ever).
+  ResetCamera();
+  HeadlessSetCalendarTime(ProgrammeStart + 20);
+  HeadlessSetTickCount(5000000);
+  CameraUpdate();
+  HeadlessSetTickCount(5060000);
+  CameraUpdate();
+  EXPECT_NEAR(CameraSweepAngle(), 100 * DegreesPerMillisecond, 1e-4);
+}

@@ -33,7 +33,7 @@ struct Expected {
   unsigned long windowId = 0;
   std::string display;
   std::optional<int> effect;
-  std::optional<bool> fog, letterbox, wireframe, textures, fps;
+  std::optional<bool> fog, letterbox, wireframe, textures, fps, sameView;
   bool fullScreen = false;
   std::optional<WindowGeometry> geometry;
   long delay = 16000;
@@ -111,6 +111,9 @@ TEST(HostOptions, EveryOptionInBothDashForms) {
       {{"--no-textures"}, With([](Expected& e) { e.textures = false; })},
       {{"-fps"}, With([](Expected& e) { e.fps = true; })},
       {{"--no-fps"}, With([](Expected& e) { e.fps = false; })},
+      {{"--same-view"}, With([](Expected& e) { e.sameView = true; })},
+      {{"-one-view"}, With([](Expected& e) { e.sameView = false; })},
+      {{"--same-view", "--one-view"}, With([](Expected& e) { e.sameView = false; })},
       {{"--delay", "20000"}, With([](Expected& e) { e.delay = 20000; })},
       {{"-delay", "0"}, With([](Expected& e) { e.delay = 0; })},
       {{"--delay", "10000000"}, With([](Expected& e) { e.delay = 10000000; })},
@@ -146,6 +149,7 @@ TEST(HostOptions, EveryOptionInBothDashForms) {
     EXPECT_EQ(parsed.wireframe, e.wireframe);
     EXPECT_EQ(parsed.textures, e.textures);
     EXPECT_EQ(parsed.fps, e.fps);
+    EXPECT_EQ(parsed.sameView, e.sameView);
     EXPECT_EQ(parsed.delayMicroseconds, e.delay);
   }
 }
@@ -231,6 +235,7 @@ TEST(HostOptions, HelpAndVersionWinAndTheHelpListsEveryOption) {
        {"--window ", "--root ", "--window-id ID", "--display NAME", "--geometry WxH[+X+Y]",
         "--fullscreen", "--effect N", "--fog", "--no-fog", "--letterbox", "--no-letterbox",
         "--wireframe", "--no-wireframe", "--textures", "--no-textures", "--fps", "--no-fps",
+        "--one-view, --same-view", "(default --one-view)",
         "--delay MICROSECONDS", "default 16000", "-visual VISUAL", "-install", "--version",
         "-h, --help", "F11"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
@@ -426,13 +431,15 @@ TEST_F(LookOverFile, EachOptionChangesOnlyItsOwnSetting) {
       {{"--textures"}, changed([](DisplaySettings& s) { s.flat = false; })},
       {{"--no-textures"}, stored},
       {{"--fps"}, changed([](DisplaySettings& s) { s.showFps = true; })},
+      {{"--same-view"}, changed([](DisplaySettings& s) { s.sameView = true; })},
+      {{"--one-view"}, stored},
   };
   for (const Case& c : cases) {
     DisplaySettings look = LookWithOptions(Parse(c.args), stored);
     const DisplaySettings& e = c.expected;
     EXPECT_TRUE(look.effect == e.effect && look.showFog == e.showFog &&
                 look.letterbox == e.letterbox && look.wireframe == e.wireframe &&
-                look.flat == e.flat && look.showFps == e.showFps)
+                look.flat == e.flat && look.showFps == e.showFps && look.sameView == e.sameView)
         << Joined(c.args);
   }
 }
@@ -451,7 +458,7 @@ TEST_F(LookOverFile, AFirstRunStoresTheDefaultsNotTheOptions) {
 TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
   const char stored[] =
       "[Settings]\nSetDefaults=1\nEffect=4\nShowFog=0\nLetterbox=1\nWireframe=1\nShowFPS=1\n"
-      "Flat=1\n";
+      "Flat=1\nSameView=1\n";
   struct Case {
     std::vector<const char*> args;
     DisplaySettings expected;
@@ -470,9 +477,9 @@ TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
          s.showFog = false;
          s.effect = Effect::ColorCycle;
        })},
-      {{"--root", "--letterbox", "--no-textures", "--wireframe", "--fps"},
+      {{"--root", "--letterbox", "--no-textures", "--wireframe", "--fps", "--same-view"},
        dialog([](DisplaySettings& s) {
-         s.letterbox = s.flat = s.wireframe = s.showFps = true;
+         s.letterbox = s.flat = s.wireframe = s.showFps = s.sameView = true;
        })},
   };
   for (const Case& c : cases) {
@@ -484,7 +491,7 @@ TEST_F(LookOverFile, ADisplayModeTakesTheDialogDefaultsNotTheFile) {
     const DisplaySettings& e = c.expected;
     EXPECT_TRUE(look.effect == e.effect && look.showFog == e.showFog &&
                 look.letterbox == e.letterbox && look.wireframe == e.wireframe &&
-                look.flat == e.flat && look.showFps == e.showFps)
+                look.flat == e.flat && look.showFps == e.showFps && look.sameView == e.sameView)
         << Joined(c.args) << ": effect " << static_cast<int>(look.effect) << " fog " << look.showFog << " letterbox "
         << look.letterbox << " wireframe " << look.wireframe << " flat " << look.flat << " fps "
         << look.showFps;

@@ -295,13 +295,35 @@ TEST_F(SettingsInMemoryTest, StoringALookWritesEveryKeyAndTheMarkerAndKeepsTheOt
   look.showFps = true;
   look.effect = Effect::SignsPreview;
   look.flat = true;
+  look.sameView = true;
   EXPECT_TRUE(StoreDisplaySettings(look));
   EXPECT_EQ(SettingsInMemory(),
             "[Display]\nEffect=5\n[Settings]\nForeign=keep\nEffect=6\nWindowWidth=640\nShowFog=0\n"
-            "Flat=1\nLetterbox=1\nWireframe=0\nShowFPS=1\nSetDefaults=1\n");
+            "Flat=1\nLetterbox=1\nWireframe=0\nShowFPS=1\nSameView=1\nSetDefaults=1\n");
   // The marker keeps the first-run values from replacing the stored ones.
   LoadDisplaySettings();
   ExpectSettings(CurrentDisplaySettings(), true, false, true, false, 6, true);
+  EXPECT_TRUE(CurrentDisplaySettings().sameView);
+}
+
+// Several monitors show one view across them unless the file says SameView.
+TEST_F(SettingsInMemoryTest, TheViewAcrossMonitorsIsOneUnlessStoredOtherwise) {
+  const struct {
+    const char* file;
+    bool sameView;
+  } cases[] = {
+      {"", false},
+      {"[Settings]\nSetDefaults=1\n", false},
+      {"[Settings]\nSetDefaults=1\nSameView=0\n", false},
+      {"[Settings]\nSetDefaults=1\nSameView=1\n", true},
+      {"[Settings]\nSameView=2\n", true},  // no marker: still the stored choice
+  };
+  for (const auto& c : cases) {
+    Start(c.file);
+    EXPECT_EQ(StoredDisplaySettings().sameView, c.sameView) << c.file;
+    LoadDisplaySettings();
+    EXPECT_EQ(CurrentDisplaySettings().sameView, c.sameView) << c.file;
+  }
 }
 
 TEST_F(SettingsInMemoryTest, IntegersRoundTripAcrossTheWholeRange) {

@@ -6,8 +6,11 @@
 //                     [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]
 //                     [--letterbox on|off] [--flat on|off] [--wireframe on|off]
 //                     [--draw-method direct|fast]
+//                     [--monitors WxH+X+Y[,WxH+X+Y...]] [--same-view on|off]
 //
-// Each --at time (simulated seconds after start-up, default 20) writes
+// --monitors lays monitors out on the screen (the first is the primary) and
+// draws the window that covers them all, each with its own view; the size
+// is then theirs. Each --at time (simulated seconds after start-up, default 20) writes
 // DIR/frame-<milliseconds>.png from the first tick at or after that time.
 // --draw-method direct draws every pass as the look is defined; fast (the
 // default) takes the shortcuts that the saver takes.
@@ -44,7 +47,8 @@ const char* const Usage =
     "usage: lumenvale-capture --out DIR [--size WxH] [--start-time UNIX_SECONDS]\n"
     "                         [--at SECONDS[,SECONDS...]] [--effect N] [--fog on|off]\n"
     "                         [--letterbox on|off] [--flat on|off] [--wireframe on|off]\n"
-    "                         [--draw-method direct|fast]\n";
+    "                         [--draw-method direct|fast]\n"
+    "                         [--monitors WxH+X+Y[,WxH+X+Y...]] [--same-view on|off]\n";
 
 struct Options {
   std::string outDir;
@@ -54,6 +58,7 @@ struct Options {
   std::vector<double> atSeconds{20.0};
   DisplaySettings display;
   DrawMethod method = DrawMethod::Shortcuts;
+  std::vector<PlatformRect> monitors;  // none: the window is the one monitor
 };
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -87,6 +92,30 @@ void ParseSize(const std::string& text, Options& options) {
   options.height = static_cast<int>(height);
 }
 
+// WxH+X+Y, comma-separated; the window covers them all.
+void ParseMonitors(const std::string& text, Options& options) {
+  options.monitors.clear();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    int width = 0, height = 0, x = 0, y = 0, used = 0;
+    if (std::sscanf(item.c_str(), "%dx%d+%d+%d%n", &width, &height, &x, &y, &used) != 4 ||
+        used != static_cast<int>(item.size()) || width < 1 || height < 1 || x < 0 || y < 0 ||
+        x + width > LargestEdge || y + height > LargestEdge)
+      Fail("--monitors wants WIDTHxHEIGHT+X+Y, separated by commas, within " + std::to_string(LargestEdge) +
+           " pixels, not '" + text + "'");
+    options.monitors.push_back(PlatformRect{x, y, x + width, y + height});
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  PlatformRect all = options.monitors.front();
+  for (const PlatformRect& m : options.monitors)
+    all = PlatformRect{std::min(all.left, m.left), std::min(all.top, m.top), std::max(all.right, m.right),
+                       std::max(all.bottom, m.bottom)};
+  options.monitors.push_back(all);  // last: the window
+}
+
 void ParseTimes(const std::string& text, Options& options) {
   options.atSeconds.clear();
   size_t start = 0;
@@ -115,9 +144,9 @@ Options ParseOptions(int argc, char** argv) {
       std::fputs(Usage, stdout);
       std::exit(0);
     }
-    static const char* const known[] = {"--out",       "--size", "--start-time", "--at",
-                                        "--effect",    "--fog",  "--letterbox",  "--flat",
-                                        "--wireframe", "--draw-method"};
+    static const char* const known[] = {"--out",       "--size",      "--start-time", "--at",
+                                        "--effect",    "--fog",       "--letterbox",  "--flat",
+                                        "--wireframe", "--draw-method", "--monitors", "--same-view"};
     if (std::find(std::begin(known), std::end(known), name) == std::end(known))
       Fail("unknown option '" + name + "'");
     if (i + 1 >= argc) Fail(name + " wants a value");
@@ -138,6 +167,8 @@ Options ParseOptions(int argc, char** argv) {
     } else if (name == "--draw-method") {
       if (value != "direct" && value != "fast") Fail("--draw-method wants direct or fast, not '" + value + "'");
       options.method = value == "direct" ? DrawMethod::Direct : DrawMethod::Shortcuts;
+    } else if (name == "--monitors") {
+      ParseMonitors(value, options);
     } else if (name == "--effect") {
       if (!ParseWhole(value, number) || number < INT32_MIN || number > INT32_MAX)
         Fail("--effect wants a whole number, not '" + value + "'");
@@ -146,11 +177,20 @@ Options ParseOptions(int argc, char** argv) {
       bool& flag = name == "--fog"         ? options.display.showFog
                    : name == "--letterbox" ? options.display.letterbox
                    : name == "--flat"      ? options.display.flat
+                   : name == "--same-view" ? options.display.sameView
                                            : options.display.wireframe;
       if (!ParseSwitch(value, flag)) Fail(name + " wants on or off, not '" + value + "'");
     }
   }
   if (options.outDir.empty()) Fail("--out DIR is required");
+  if (!options.monitors.empty()) {
+    const PlatformRect window = options.monitors.back();
+    options.monitors.pop_back();
+    options.width = window.right - window.left;
+    options.height = window.bottom - window.top;
+    HeadlessSetMonitors(options.monitors, 0);
+    HeadlessSetWindowRect(window);
+  }
   return options;
 }
 

@@ -40,6 +40,12 @@ Vector3 position;
 Vector3 angles;
 float sweepAngle = 0.0f;
 uint32_t lastUpdate = 0;
+bool sweepFromClock = false;
+// The clock's milliseconds per sweep period.
+constexpr uint32_t SweepPeriodMilliseconds = 1188000;
+static_assert(static_cast<float>(SweepPeriodMilliseconds) * SweepPerMillisecond < SweepPeriod + 0.01f &&
+                  static_cast<float>(SweepPeriodMilliseconds) * SweepPerMillisecond > SweepPeriod - 0.01f,
+              "the clock's period is one sweep period");
 
 Vector3 Orbit(float radius, float height, float a) {
   return Vector3(WorldCentre.x + radius * std::sin(a), height, WorldCentre.z + radius * std::cos(a));
@@ -70,7 +76,11 @@ void CameraUpdate() {
   lastUpdate = now;
 
   int segment = static_cast<int>(PlatformCalendarTime() % ProgrammeSeconds) / SegmentSeconds;
-  sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
+  if (sweepFromClock) {
+    sweepAngle = static_cast<float>(now % SweepPeriodMilliseconds) * SweepPerMillisecond;
+  } else {
+    sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
+  }
   if (sweepAngle >= SweepPeriod) sweepAngle -= SweepPeriod;
   float a = sweepAngle * DegreesToRadians;
   uint32_t loop = LoopTime(now);
@@ -111,6 +121,8 @@ void CameraUpdate() {
   position = c;
   angles = Vector3(pitch, yaw, 0.0f);
 }
+
+void SetCameraSweepFromClock(bool fromClock) { sweepFromClock = fromClock; }
 
 Vector3 GetCameraPosition() { return position; }
 Vector3 GetCameraAngles() { return angles; }

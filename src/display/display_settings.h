@@ -22,6 +22,9 @@ struct DisplaySettings {
   bool showFog = false;
   Effect effect = Effect::Off;
   bool flat = false;
+  // Several monitors: each shows the same view of its own, instead of its
+  // slice of one view across all of them.
+  bool sameView = false;
 };
 
 const DisplaySettings& CurrentDisplaySettings();

@@ -1,5 +1,6 @@
 #include "display/gl_context.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,9 @@ FontEntry fontTable[FontCount] = {
 
 int windowWidth = 0;
 int windowHeight = 0;
+MonitorLayout monitors;
+ViewLayout views{{ViewSlice()}, false};
+int selectedView = 0;
 int renderWidth = 0;
 int renderHeight = 0;
 int barHeight = 0;
@@ -72,32 +76,52 @@ void ShowFirstView() {
 }
 
 void ResizeView() {
-  renderWidth = windowWidth;
-  renderHeight = windowHeight;
-  if (CurrentDisplaySettings().letterbox) {
-    barHeight = renderHeight / 6;
-    renderHeight -= 2 * barHeight;
-  } else {
-    barHeight = 0;
-  }
-  glViewport(0, barHeight, renderWidth, renderHeight);
+  const DisplaySettings& look = CurrentDisplaySettings();
+  views = LayOutViews(monitors, windowWidth, windowHeight, look.sameView, look.letterbox);
+  SelectView(selectedView < ViewCount() ? selectedView : 0);
+}
+
+void SetWindowMonitors(const MonitorLayout& layout) { monitors = layout; }
+const ViewLayout& CurrentViewLayout() { return views; }
+int ViewCount() { return static_cast<int>(views.slices.size()); }
+const ViewSlice& SelectedView() { return views.slices[selectedView]; }
+
+void SelectView(int i) {
+  selectedView = i;
+  const ViewSlice& view = SelectedView();
+  renderWidth = view.width;
+  barHeight = view.barHeight;
+  renderHeight = view.height - 2 * barHeight;
+  glViewport(view.left, view.bottom + barHeight, renderWidth, renderHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   // A zero-height area (only during start-up, before the first size) keeps a
   // finite projection.
   aspect = renderHeight > 0 ? static_cast<float>(renderWidth) / static_cast<float>(renderHeight)
                             : 1.0f;
-  float fovy = aspect > 1.0f ? 60.0f / aspect : 60.0f;
-  gluPerspective(fovy, aspect, 0.1f, 1280.0);
+  if (view.singleView) {
+    gluPerspective(SingleViewFovy(aspect), aspect, 0.1f, 1280.0);
+  } else {
+    const double nearPlane = 0.1f;  // as the single view's
+    glFrustum(view.tanLeft * nearPlane, view.tanRight * nearPlane, view.tanBottom * nearPlane,
+              view.tanTop * nearPlane, nearPlane, 1280.0);
+  }
   glMatrixMode(GL_MODELVIEW);
+}
+
+void LoadViewOrientation() {
+  glLoadIdentity();
+  if (SelectedView().turn != 0) glRotated(SelectedView().turn, 0, 1, 0);
 }
 
 int TextureImageSize() {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   int size = maxSize;
-  if (renderWidth < size) size = renderWidth;
-  if (renderHeight < size) size = renderHeight;
+  for (const ViewSlice& view : views.slices) {
+    size = std::min(size, view.width);
+    size = std::min(size, view.height - 2 * view.barHeight);
+  }
   return size;
 }
 
@@ -166,5 +190,7 @@ void ShowErrorBox(const char* format, ...) {
 int RenderWidth() { return renderWidth; }
 int RenderHeight() { return renderHeight; }
 int BarHeight() { return barHeight; }
+int ViewLeft() { return SelectedView().left; }
+int ViewBottom() { return SelectedView().bottom; }
 float RenderAspect() { return aspect; }
 unsigned FontListBase(int font) { return fontTable[font % FontCount].base; }

@@ -3,6 +3,7 @@
 // the two text printers: what the texture painters and the frame share.
 #pragma once
 
+#include "display/monitor_views.h"
 #include "foundations/vector_math.h"
 
 constexpr int FontCount = 7;
@@ -13,9 +14,25 @@ bool InitGraphics();
 // Clears and presents the window once and sets the first projection, with the
 // look loaded.
 void ShowFirstView();
-// Recomputes the render area, viewport and perspective projection from the
-// window size and the Letterbox setting.
+// Recomputes the views of the window's monitors from the window size, the
+// monitors and the look (Letterbox, the same view on each monitor), and puts
+// the render area, viewport and perspective projection of the selected view
+// in force.
 void ResizeView();
+
+// The monitors and where the window lies among them, as the host reports
+// them; the next ResizeView lays the views out over them.
+void SetWindowMonitors(const MonitorLayout& layout);
+// The views of the window: one, or one per monitor it covers.
+const ViewLayout& CurrentViewLayout();
+int ViewCount();
+// Makes view i (0 … ViewCount() − 1) the one drawn: its render area, viewport
+// and projection.
+void SelectView(int i);
+const ViewSlice& SelectedView();
+// Loads the modelview that the camera's transform goes on: the identity, or
+// the selected view's turn.
+void LoadViewOrientation();
 
 // The window's client size, as the host last reported it.
 void SetWindowSize(int width, int height);
@@ -28,7 +45,8 @@ void SetFogDistance(float distance);
 
 // Formats printf-style into a 1024-byte buffer and shows it as an error box.
 void ShowErrorBox(const char* format, ...);
-// The largest texture edge that fits: GL's limit and the render area's sides.
+// The largest texture edge that fits: GL's limit and the sides of every
+// view's render area.
 int TextureImageSize();
 
 // Draws one formatted string with bitmap font (font mod 7), its baseline
@@ -41,6 +59,10 @@ void PrintHudLine(int line, const char* format, ...);
 int RenderWidth();
 int RenderHeight();
 int BarHeight();
+// The lower-left corner of the selected view's monitor (its render area and
+// letterbox bars) in the window, GL window coordinates.
+int ViewLeft();
+int ViewBottom();
 float RenderAspect();
 // First display list of a font's 96 characters (0 before InitGraphics).
 unsigned FontListBase(int font);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Milliseconds since some start point, unsigned 32-bit, wrapping at 2^32.
 // Differences must be taken in unsigned arithmetic.
@@ -60,6 +61,17 @@ void PlatformReleasePointer();
 void PlatformHideCursor();
 void PlatformSetCursorPos(int x, int y);
 PlatformRect PlatformWindowRect();  // the window in screen coordinates
+
+// The monitors of the screen the window is on, in the coordinates of
+// PlatformWindowRect (pixels, y down), and the one the system calls primary
+// (-1 when it names none). A window that is no full-screen saver (a viewer
+// window, a preview) reports itself as the one monitor, so that it shows
+// the view of a single monitor.
+struct PlatformMonitors {
+  std::vector<PlatformRect> rects;
+  int primary = -1;
+};
+PlatformMonitors PlatformListMonitors();
 
 // The settings file: one INI file in the per-user settings folder.
 // Missing key, section or file reads as 0; a value that is not a number reads

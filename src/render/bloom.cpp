@@ -15,7 +15,9 @@ void CaptureBloom(TextureEntry& entry) {
   if (FittedTextureSize(entry) != entry.builtSize) BuildTexture(entry);
   int size = entry.builtSize;
   glBindTexture(GL_TEXTURE_2D, 0);
-  glViewport(0, 0, size, size);
+  // In the lower-left corner of the view's monitor, which is drawn after it.
+  const int left = ViewLeft(), bottom = ViewBottom();
+  glViewport(left, bottom, size, size);
 
   glCullFace(GL_BACK);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -42,7 +44,7 @@ void CaptureBloom(TextureEntry& entry) {
   // cost the driver an allocation and its page faults each time.
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size, size);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, left, bottom, size, size);
 }
 
 void RefreshBloom() {

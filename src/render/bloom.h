@@ -4,8 +4,9 @@
 
 struct TextureEntry;
 
-// Renders the scene with the last frame's camera and projection into the
-// lower-left square of the back buffer and copies it into the entry's level 0.
+// Renders the scene with the modelview and projection in force (a single
+// view's: the last frame's) into the lower-left square of the selected
+// view's monitor in the back buffer and copies it into the entry's level 0.
 // The texture is first rebuilt (black) when the render area no longer fits
 // its size; a window without area captures nothing.
 void CaptureBloom(TextureEntry& entry);

@@ -6,7 +6,9 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
+#include "render/bloom.h"
 #include "render/draw_method.h"
+#include "render/effects.h"
 #include "render/entity_drawing.h"
 #include "render/overlay.h"
 #include "render/sky.h"
@@ -44,7 +46,7 @@ void SetSceneState() {
   glMatrixMode(GL_TEXTURE);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  LoadViewOrientation();
   glLineWidth(1);
 }
 
@@ -79,21 +81,38 @@ void SetSurfaceBlending(Effect effect, Vector3 camera) {
   }
 }
 
-}  // namespace
-
-void RenderFrame(float cityFade) {
-  UpdateFps();
-  const DisplaySettings& settings = CurrentDisplaySettings();
-  ClearWindow(settings);
-  // A window without area (minimized) has nothing to draw on.
-  if (RenderWidth() < 1 || RenderHeight() < 1) {
-    PlatformPresent();
-    return;
+// Before one of several monitors' views is drawn: the Bloom capture of its
+// own view, in its own corner of the back buffer (a single view's capture
+// is made in the tick, with the last frame's camera), then its monitor
+// cleared of that, with the depth state a frame starts from (the help and
+// the counter of the view before turn the depth test off).
+void PrepareView(int view) {
+  SelectView(view);
+  // Every clear stays on the monitor: the capture's and its own.
+  const ViewSlice slice = SelectedView();
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(slice.left, slice.bottom, slice.width, slice.height);
+  if (TextureBankReady() && EffectUsesCapture()) {
+    glMatrixMode(GL_MODELVIEW);
+    LoadViewOrientation();
+    ApplyCamera(GetCameraPosition(), GetCameraAngles());
+    RefreshBloom();
+    SelectView(view);
   }
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glEnable(GL_DEPTH_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// The selected view: the loading screen or the 3-D scene with its overlays.
+void DrawView(const DisplaySettings& settings, float cityFade) {
+  // A window without area (minimized) has nothing to draw on.
+  if (RenderWidth() < 1 || RenderHeight() < 1) return;
 
   if (TextureBankReady() && !EntitiesReady()) {
     DrawOverlay(Effect::Off, cityFade);  // the loading screen
-    PlatformPresent();
     return;
   }
 
@@ -134,7 +153,25 @@ void RenderFrame(float cityFade) {
   }
 
   DrawOverlay(settings.effect, cityFade);
+  if (!SelectedView().holdsHud) return;
   if (settings.showFps) DrawFrameCounter();
   if (HelpShown()) DrawHelp();
+}
+
+}  // namespace
+
+void RenderFrame(float cityFade) {
+  UpdateFps();
+  const DisplaySettings& settings = CurrentDisplaySettings();
+  ClearWindow(settings);
+  const int views = ViewCount();
+  if (views == 1) {
+    DrawView(settings, cityFade);
+  } else {
+    for (int view = 0; view < views; ++view) {
+      PrepareView(view);
+      DrawView(settings, cityFade);
+    }
+  }
   PlatformPresent();
 }

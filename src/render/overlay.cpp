@@ -93,7 +93,8 @@ void DrawOverlay(Effect effect, float fade) {
     glEnd();
   }
 
-  if (TextureBankReady() && !EntitiesReady() && fade != 0.0f) {
+  // Of several monitors' views, one holds the loading display.
+  if (TextureBankReady() && !EntitiesReady() && fade != 0.0f && SelectedView().holdsHud) {
     DrawProgressRing(w * 0.5f, h * 0.5f, static_cast<float>(w / 16), fade, EntityProgress());
     PrintText(w / 2 - 32, h / 2 + 32, 0, ColorGrey(0.5f), "%1.2f%%", EntityProgress() * 100);
     PrintHudLine(1, "%s v%d.%d.%03d", "Lumenvale", LUMENVALE_VERSION_MAJOR,

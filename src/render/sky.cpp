@@ -4,6 +4,7 @@
 
 #include "camera/camera.h"
 #include "display/display_settings.h"
+#include "display/gl_context.h"
 #include "platform/gl.h"
 #include "textures/texture_bank.h"
 
@@ -60,7 +61,7 @@ void DrawSky(SkyPlace place) {
   glDisable(GL_FOG);
 
   glPushMatrix();
-  glLoadIdentity();
+  LoadViewOrientation();
   Vector3 angles = GetCameraAngles();
   Vector3 position = GetCameraPosition();
   glRotatef(angles.x, 1, 0, 0);

@@ -112,7 +112,8 @@ void DrawLights() {
   // Everything a light needs from the camera and the clock is the same for
   // the whole frame.
   Vector3 camera = GetCameraPosition();
-  int yawIndex = YawIndex(GetCameraAngles().y);
+  // Facing the view's own direction, which a turned monitor's view adds to.
+  int yawIndex = YawIndex(GetCameraAngles().y + static_cast<float>(SelectedView().turn));
   float fogDistance = FogDistance();
   uint32_t now = PlatformTickCount();
 

@@ -46,11 +46,21 @@ void UpdateTick(bool frameFollows) {
   CityTick();
   if (!TextureBankReady()) {
     TextureBankTick();
-  } else if (frameFollows) {
+  } else if (frameFollows && ViewCount() == 1) {
+    // Several monitors' views are captured each just before it is drawn.
     RefreshBloom();
   }
   UpdateVisibility();
   UpdateCars();
+}
+
+// The views of the window's monitors, after a change of the window, its
+// monitors or the look; the blocks drawn and the camera follow them.
+void UpdateViews() {
+  ResizeView();
+  const ViewDirections directions = DirectionsOf(CurrentViewLayout().slices);
+  SetViewDirections(static_cast<float>(directions.first), static_cast<float>(directions.last));
+  SetCameraSweepFromClock(CurrentViewLayout().partOfWider);
 }
 
 void RestoreCursor() {
@@ -107,6 +117,8 @@ void AppWindowSized(int width, int height, bool maximized) {
   const long before = static_cast<long>(GetWindowWidth()) * GetWindowHeight();
   if (static_cast<long>(width) * height < before) framesUntilRelease = FramesBeforeReleaseAfterShrink;
   SetWindowSize(width, height);
+  const PlatformMonitors monitors = PlatformListMonitors();
+  SetWindowMonitors(MonitorLayout{monitors.rects, monitors.primary, PlatformWindowRect()});
   if (maximized) {
     WriteSettingInt("WindowMaximized", 1);
   } else {
@@ -114,7 +126,7 @@ void AppWindowSized(int width, int height, bool maximized) {
     WriteSettingInt("WindowHeight", height);
     WriteSettingInt("WindowMaximized", 0);
   }
-  ResizeView();
+  UpdateViews();
 }
 
 bool AppKeyDown(unsigned virtualKey) {
@@ -122,7 +134,7 @@ bool AppKeyDown(unsigned virtualKey) {
     case KeyE: StepEffect(); return true;
     case KeyF: FlipShowFps(); return true;
     case KeyG: FlipShowFog(); return true;
-    case KeyL: FlipLetterbox(); ResizeView(); return true;
+    case KeyL: FlipLetterbox(); UpdateViews(); return true;
     case KeyR: RequestRebuild(); return true;
     case KeyT: FlipFlat(); return true;
     case KeyW: FlipWireframe(); return true;
@@ -164,7 +176,7 @@ const DisplaySettings& AppLook() { return CurrentDisplaySettings(); }
 
 void AppUseLook(const DisplaySettings& look) {
   SetDisplaySettings(look);
-  ResizeView();
+  UpdateViews();
 }
 
 DisplaySettings AppStoredLook() { return StoredDisplaySettings(); }

@@ -21,6 +21,7 @@ DisplaySettings ReadDisplaySettings() {
   stored.showFog = ReadSettingInt("ShowFog") != 0;
   stored.effect = static_cast<Effect>(ReadSettingInt("Effect"));
   stored.flat = ReadSettingInt("Flat") != 0;
+  stored.sameView = ReadSettingInt("SameView") != 0;
   return stored;
 }
 
@@ -70,6 +71,7 @@ bool StoreDisplaySettings(const DisplaySettings& stored) {
   written &= WriteSettingInt("Letterbox", stored.letterbox ? 1 : 0);
   written &= WriteSettingInt("Wireframe", stored.wireframe ? 1 : 0);
   written &= WriteSettingInt("ShowFPS", stored.showFps ? 1 : 0);
+  written &= WriteSettingInt("SameView", stored.sameView ? 1 : 0);
   written &= WriteSettingInt("SetDefaults", 1);
   return written;
 }

@@ -43,13 +43,16 @@ manual_default() { # the first "(default X" after the manual's entry for --name
 readme_default() { # "`--name`... (default X" in the README's option list
   grep -o -- "\`--$1[^(]*(default [a-z0-9]*" "$readme" | head -n 1 | sed 's/.*(default //'
 }
+select_options() { # the <option> lines of the dialog's <select id="name">
+  sed -n "/<select id=\"$1\">/,/<\/select>/p" "$xml" | grep '<option '
+}
 xml_default() { # the dialog's default of --name
   case "$1" in
     delay) grep -A3 'id="delay"' "$xml" | sed -n 's/.*default="\([0-9]*\)".*/\1/p' ;;
     effect)
       # The option without an argument is the default; its label names the effect.
       local label
-      label=$(grep '<option ' "$xml" | grep -v 'arg-set' | sed 's/.*_label="\([^"]*\)".*/\1/')
+      label=$(select_options effect | grep -v 'arg-set' | sed 's/.*_label="\([^"]*\)".*/\1/')
       label=${label,,}
       tr '\n' ' ' <"$work/help.txt" | grep -o "[0-9] $label\b" | head -n 1 | cut -d' ' -f1
       ;;
@@ -79,6 +82,23 @@ manual_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH/p' "$work/manual.txt" | gre
 [ "${help_statuses% }" = "${manual_statuses% }" ] ||
   fail "exit statuses differ: --help says '$help_statuses', the manual page '$manual_statuses'"
 pass "--help and the manual page give the same exit statuses"
+
+# --- several monitors: --one-view or --same-view, a pair without --no- forms
+view_default() { # "(default --X-view)" after the pair, lines joined
+  tr '\n' ' ' <"$1" | grep -o -- '--same-view[^(]*(default `\?--[a-z-]*' | head -n 1 | sed 's/.*(default `\?//'
+}
+view_truth=$(view_default "$work/help.txt")
+[ -n "$view_truth" ] || fail "--help gives no default for --one-view, --same-view"
+for source in "$work/manual.txt" "$readme"; do
+  said=$(view_default "$source")
+  [ "$said" = "$view_truth" ] || fail "$(basename "$source"): the monitors' default is '$said', --help says '$view_truth'"
+done
+# The dialog's choice without an argument is the default; the other passes --same-view.
+dialog_view=$(select_options view | grep -v 'arg-set' | sed -n 's/.*id="\([a-z]*\)".*/\1/p')
+[ "$dialog_view" = "${view_truth//-/}" ] ||
+  fail "dialog: the monitors' default is '$dialog_view', --help says '$view_truth'"
+select_options view | grep -q 'arg-set="--same-view"' || fail "dialog: no choice passes --same-view"
+pass "manual page, README and dialog give $view_truth as the monitors' default"
 
 # --- every argument the dialog can pass is taken
 args=$(grep -o 'arg\(-set\|-unset\)\?="[^"]*"' "$xml" | sed 's/^[^"]*"//; s/"$//; s/%/16000/')

@@ -179,11 +179,11 @@ xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q 'window id' && fail "/c alone mad
 xwd -silent -id "$dialog" >"$shot" && save_shot "$output_dir/wine_scr_e2e_settings.png"
 # Down: the effect after Glow (Zoom glow, 2); Alt+W: Wireframe on; Return: OK.
 answer_settings Down alt+w Return
-for expected in SetDefaults=1 Effect=2 ShowFog=1 Flat=0 Letterbox=0 Wireframe=1 ShowFPS=0; do
+for expected in SetDefaults=1 Effect=2 ShowFog=1 Flat=0 Letterbox=0 Wireframe=1 ShowFPS=0 SameView=0; do
   ini_has "${expected%%=*}" "${expected#*=}" || fail "after OK $ini lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
 done
 # The display keys that the saver reads, and no more: the dialog started no saver.
-[ "$(ini_keys)" = "Effect Flat Foreign Letterbox SetDefaults ShowFPS ShowFog Wireframe " ] ||
+[ "$(ini_keys)" = "Effect Flat Foreign Letterbox SameView SetDefaults ShowFPS ShowFog Wireframe " ] ||
   fail "after OK the Settings section has the keys $(ini_keys)"
 has_saver_window && fail "/c left a saver window"
 [ "$(ini_value Foreign)" = "kept as it is" ] && [ "$(ini_value Effect Other)" = 5 ] ||
@@ -193,9 +193,10 @@ pass "/c shows the first-run look; keys and OK stored Effect=2 and Wireframe=1 w
 # Effect 6 is not in the list: it stays unless another effect is picked.
 sed -i 's/^Effect=2\r$/Effect=6\r/' "$ini"
 open_settings /c
-answer_settings alt+l Return
+answer_settings alt+l alt+s Return
 ini_has Effect 6 && ini_has Letterbox 1 || fail "OK lost the stored effect 6: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
-pass "an effect the list lacks is kept by OK"
+ini_has SameView 1 || fail "Alt+S (the same view on each monitor) did not store SameView=1"
+pass "an effect the list lacks is kept by OK; the same view on each monitor is stored"
 
 # /c:<handle>, as the screen-saver panel passes its own window; changes, then
 # Cancel.

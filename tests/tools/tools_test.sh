@@ -76,7 +76,10 @@ for args in "" "--out $bad --size 0x0" "--out $bad --size 9000x10" "--out $bad -
   "--out $bad --at 4,,8" "--out $bad --effect x" "--out $bad --fog maybe" "--out $bad --bogus" \
   "--out $bad --draw-method slow" "--out $bad --draw-method" \
   "--out $bad --start-time -1" "--out $bad --start-time 253402300800" \
-  "--out $bad --start-time 9223372036854775807" "--out $bad --start-time 99999999999999999999"; do
+  "--out $bad --start-time 9223372036854775807" "--out $bad --start-time 99999999999999999999" \
+  "--out $bad --monitors 10x10" "--out $bad --monitors 0x5+0+0" "--out $bad --monitors 64x36+0+0," \
+  "--out $bad --monitors 64x36+-1+0" "--out $bad --monitors 8000x36+0+0,8000x36+8000+0" \
+  "--out $bad --same-view maybe"; do
   # shellcheck disable=SC2086 # the arguments are split on purpose
   expect_usage "$capture" $args
 done
@@ -88,6 +91,13 @@ status=0
 [ "$status" -eq 1 ] && grep -q "cannot create" "$work/err.txt" ||
   fail "an impossible --out gave status $status: $(cat "$work/err.txt")"
 pass "bad arguments: usage and status 2; an impossible folder: status 1"
+
+# --- monitors: the window covers them all
+"$capture" --out "$work/monitors" --monitors 160x90+0+0,160x90+160+0,90x160+320+0 --at 4 >/dev/null ||
+  fail "--monitors refused"
+[ "$(png_size "$work/monitors/frame-4000.png")" = 410x160 ] ||
+  fail "three monitors gave a frame of $(png_size "$work/monitors/frame-4000.png"), not 410x160"
+pass "--monitors draws the window over all of them"
 
 # --- the last second of the year 9999 is still a start time
 "$capture" --out "$work/late" --size 32x18 --start-time 253402300799 --at 0 >/dev/null ||

@@ -18,6 +18,7 @@ int64_t calendarTime = 1700000000;
 PlatformContextResult injectedFailure = ContextReady;
 HeadlessRecord record;
 PlatformRect windowRect = {0, 0, 0, 0};
+PlatformMonitors givenMonitors;
 
 EGLDisplay display = EGL_NO_DISPLAY;
 EGLConfig config = nullptr;
@@ -90,7 +91,7 @@ bool HeadlessInit(int width, int height) {
 
 void HeadlessSetWindowSize(int width, int height) {
   HeadlessInit(width, height);
-  windowRect = {0, 0, width, height};
+  windowRect = {windowRect.left, windowRect.top, windowRect.left + width, windowRect.top + height};
   AppWindowSized(width, height, false);
 }
 
@@ -100,6 +101,10 @@ void HeadlessSetCalendarTime(int64_t seconds) { calendarTime = seconds; }
 void HeadlessFailContextWith(PlatformContextResult failure) { injectedFailure = failure; }
 HeadlessRecord& HeadlessRecorded() { return record; }
 void HeadlessSetWindowRect(PlatformRect rect) { windowRect = rect; }
+void HeadlessSetMonitors(const std::vector<PlatformRect>& monitors, int primary) {
+  givenMonitors.rects = monitors;
+  givenMonitors.primary = primary;
+}
 
 std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height) {
   std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
@@ -183,3 +188,11 @@ void PlatformSetCursorPos(int x, int y) {
   ++record.cursorMoves;
 }
 PlatformRect PlatformWindowRect() { return windowRect; }
+
+PlatformMonitors PlatformListMonitors() {
+  if (!givenMonitors.rects.empty()) return givenMonitors;
+  PlatformMonitors window;
+  window.rects.push_back(windowRect);
+  window.primary = 0;
+  return window;
+}

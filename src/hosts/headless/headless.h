@@ -15,7 +15,7 @@
 bool HeadlessInit(int width, int height);
 
 // Gives the shell a window of this size (growing the surface as needed), as a
-// host does with its size message.
+// host does with its size message; the window keeps its place.
 void HeadlessSetWindowSize(int width, int height);
 
 // The manual clocks.
@@ -40,6 +40,10 @@ struct HeadlessRecord {
 HeadlessRecord& HeadlessRecorded();
 // The window's place on the (imaginary) screen.
 void HeadlessSetWindowRect(PlatformRect rect);
+// The monitors of the (imaginary) screen, in the window rectangle's pixels,
+// and the primary one (-1: none named). With none given (the default) the
+// window is the one monitor. The next HeadlessSetWindowSize hands them on.
+void HeadlessSetMonitors(const std::vector<PlatformRect>& monitors, int primary);
 
 // RGBA pixels of a framebuffer rectangle, rows top-down.
 std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height);

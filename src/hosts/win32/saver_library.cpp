@@ -119,6 +119,8 @@ INT_PTR CALLBACK ConfigureDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 }  // namespace
 
+bool SaverFullScreen() { return fullScreen; }
+
 LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (CloseRuleFor(fullScreen, message)) {
     case CloseNow:

@@ -10,3 +10,5 @@
 
 // The saver window, stored when it is created; null before.
 HWND GetWindowHandle();
+// True for the full-screen saver (/s), false for a preview.
+bool SaverFullScreen();

@@ -65,6 +65,7 @@ void ShowLook(HWND dialog, const DisplaySettings& look) {
     bool checked = look.*box.setting != box.checkedWhenOff;
     CheckDlgButton(dialog, box.control, checked ? BST_CHECKED : BST_UNCHECKED);
   }
+  CheckRadioButton(dialog, IDC_ONE_VIEW, IDC_SAME_VIEW, look.sameView ? IDC_SAME_VIEW : IDC_ONE_VIEW);
 }
 
 DisplaySettings ChosenLook(HWND dialog) {
@@ -77,6 +78,7 @@ DisplaySettings ChosenLook(HWND dialog) {
     bool checked = IsDlgButtonChecked(dialog, box.control) == BST_CHECKED;
     look.*box.setting = checked != box.checkedWhenOff;
   }
+  look.sameView = IsDlgButtonChecked(dialog, IDC_SAME_VIEW) == BST_CHECKED;
   return look;
 }
 

@@ -183,6 +183,8 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
       if (!ParseNumber(value, MaxDelayMicroseconds, options.delayMicroseconds))
         return Invalid(NumberError(given, value, "a number of microseconds", MaxDelayMicroseconds));
       ++i;
+    } else if (name == "--one-view" || name == "--same-view") {
+      options.sameView = name == "--same-view";
     } else if (name == "--fullscreen") {
       options.fullScreen = true;
     } else if (name == "--geometry") {
@@ -260,6 +262,9 @@ std::string HostUsageText() {
     bool on = (defaults.*option.setting) == option.settingMeansOn;
     text += "  " + names + option.help + " (default " + (on ? "on" : "off") + ")\n";
   }
+  text += std::string("  --one-view, --same-view     several monitors: one view across them all, or\n"
+                      "                              the same view on each (default ") +
+          (defaults.sameView ? "--same-view" : "--one-view") + ")\n";
   text += "  --delay MICROSECONDS        time from one frame to the next (default " +
           std::to_string(DefaultDelayMicroseconds) +
           ");\n"
@@ -288,6 +293,7 @@ const char* HostLicenceText() {
 
 DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings look) {
   if (options.effect) look.effect = static_cast<Effect>(*options.effect);
+  if (options.sameView) look.sameView = *options.sameView;
   for (const SwitchOption& option : Switches) {
     const std::optional<bool>& given = options.*option.field;
     if (given) look.*option.setting = *given == option.settingMeansOn;

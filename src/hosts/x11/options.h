@@ -51,6 +51,9 @@ struct HostOptions {
   std::optional<bool> wireframe;
   std::optional<bool> textures;  // off = the Flat setting
   std::optional<bool> fps;
+  // Several monitors: true for the same view on each (--same-view), false
+  // for one view across them all (--one-view).
+  std::optional<bool> sameView;
 
   // Its own window only.
   bool fullScreen = false;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hosts/posix/settings_file.h"
+#include "hosts/x11/monitors.h"
 #include "hosts/x11/options.h"
 #include "hosts/x11/window_icon.h"
 #include "platform/platform.h"
@@ -409,6 +410,20 @@ PlatformRect PlatformWindowRect() {
   Window child;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
   return PlatformRect{x, y, x + attributes.width, y + attributes.height};
+}
+
+// A window we were given (the daemon's on one monitor, or the root window)
+// lies among the screen's monitors; a window of our own is one monitor.
+PlatformMonitors PlatformListMonitors() {
+  if (!ownWindow) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes))
+      return ScreenMonitors(display, XScreenNumberOfScreen(attributes.screen));
+  }
+  PlatformMonitors own;
+  own.rects.push_back(PlatformWindowRect());
+  own.primary = 0;
+  return own;
 }
 
 int main(int argc, char** argv) {
