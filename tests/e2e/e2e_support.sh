@@ -134,3 +134,25 @@ window_pixels() {
 bright_counts() {
   awk '$3 > 160 || $4 > 160 || $5 > 160 { bright++ } END { print NR, bright + 0 }'
 }
+
+# Starts the Linux program in a window of its own with its settings in folder
+# $1 and the options that follow; sets saver_pid and window (its id), and logs
+# to $work/saver.log.
+start_own_window() {
+  local config=$1
+  shift
+  XDG_CONFIG_HOME=$config "$saver" "$@" >"$work/saver.log" 2>&1 &
+  saver_pid=$!
+  pids+=($saver_pid)
+  window=$(timeout 60 xdotool search --sync --pid "$saver_pid" --name '^Lumenvale$' | head -n 1) ||
+    fail "no window named Lumenvale"
+}
+
+# True once the program's window shows the city's lit windows; fails when
+# the program has ended. (Until the window is mapped, xwd cannot read it.)
+city_shown() {
+  is_running "$saver_pid" || fail "lumenvale ended: $(cat "$work/saver.log")"
+  xwd -silent -id "$window" >"$shot" 2>/dev/null || return 1
+  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
+  [ "$bright" -gt 50 ]
+}

@@ -16,20 +16,10 @@ require_tools Xvfb xdotool xwd od awk
 
 allowed_kb=$((30 * 1024))
 start_xvfb 1280x1024x24
-XDG_CONFIG_HOME=$work/config "$saver" --geometry 640x360 &>"$work/saver.log" &
-saver_pid=$!
-pids+=($saver_pid)
-window=$(timeout 30 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
-  fail "no window named Lumenvale"
+start_own_window "$work/config" --geometry 640x360
 resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$saver_pid/status"; }
-lit() {
-  is_running $saver_pid || fail "lumenvale ended: $(cat "$work/saver.log")"
-  xwd -silent -id "$window" >"$shot" 2>/dev/null || return 1
-  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
-  [ "$bright" -gt 50 ]
-}
 poll_interval=1
-wait_for "the city shown" 120 lit
+wait_for "the city shown" 120 city_shown
 sleep 8  # the fade-in, and the glow's first captures
 before=$(resident_kb)
 pass "the city at 640x360: $before kB resident"

@@ -21,25 +21,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 [[ "$ASAN_OPTIONS" == *detect_leaks=1* ]] || fail "leak detection is off: ASAN_OPTIONS=$ASAN_OPTIONS"
 
 start_xvfb 1024x768x24
-XDG_CONFIG_HOME=$work/config "$saver" --geometry 640x360 >"$work/saver.log" 2>&1 &
-saver_pid=$!
-pids+=($saver_pid)
-window=$(timeout 60 xdotool search --sync --name '^Lumenvale$' | head -n 1) ||
-  fail "no window named Lumenvale"
-# The city is up once the window shows lit windows (slow under the sanitizers).
-lit() {
-  is_running $saver_pid || fail "lumenvale ended: $(cat "$work/saver.log")"
-  # (Until the window is mapped, xwd cannot read it.)
-  xwd -silent -id "$window" >"$shot" 2>/dev/null || return 1
-  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
-  [ "$bright" -gt 50 ]
-}
+start_own_window "$work/config" --geometry 640x360
 poll_interval=1
-wait_for "the city shown" 120 lit
+wait_for "the city shown (slow under the sanitizers)" 120 city_shown
 pass "the city is shown under the sanitizers"
 xdotool windowfocus --sync "$window" key r
 sleep 4
-wait_for "the city shown again after R" 120 lit
+wait_for "the city shown again after R" 120 city_shown
 for key in e g l t w f F1 F1 F11 F11 shift; do
   xdotool windowfocus --sync "$window" key "$key" 2>/dev/null
   sleep 0.5
