@@ -22,8 +22,10 @@ BEGIN {
   tone["back"] = "60 52 124"; tone["front"] = "14 14 38"
   windowWarm = "255 214 120"; windowWhite = "255 244 214"; beaconRed = "255 72 72"
 
-  # Windows in pixels, tuned per size: a 16 pixel icon gets single bright
-  # dots two pixels apart, larger ones finer rows with some dark.
+  # Windows in pixels (margin, width, height, step across, step down, share
+  # lit), tuned per size: at 16 every window lit, single dots two pixels
+  # apart, so a few bright ones read; at 32 and 48 the same dots, some dark;
+  # larger, small panes a quarter cell wide with more of them dark.
   if (size == 16)      setWindows(1, 1, 1, 2, 2, 1.00)
   else if (size == 32) setWindows(1, 1, 1, 2, 2, 0.80)
   else if (size == 48) setWindows(1, 1, 1, 2, 2, 0.70)
