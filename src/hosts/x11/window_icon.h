@@ -1,6 +1,6 @@
 // The window's icon for the window manager and task bar: the PNG files of
-// data/icons/ (made from a rendered frame of the city), built into the
-// program, as the _NET_WM_ICON property wants them.
+// data/icons/ (drawn by scripts/make-icons, transparent around a rounded
+// square), built into the program, as the _NET_WM_ICON property wants them.
 #pragma once
 
 #include <cstddef>
