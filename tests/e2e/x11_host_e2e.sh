@@ -263,7 +263,18 @@ done
 
 # --- a stop asked for during start-up, as a daemon that deactivates at once
 # sends it: status 0 however early it comes, in its own window and as a
-# display mode
+# display mode. On a loaded machine the first moments may still go to env and
+# the dynamic loader, before the program runs a line of its own; a stop sent
+# then ends it as it would any program. So the stop goes once the program
+# catches SIGTERM or has connected to the X server, whichever comes first: a
+# program that connects before it catches the signal still fails.
+catches_term() {
+  local mask
+  mask=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$1/status" 2>/dev/null)
+  [ -n "$mask" ] && (((16#$mask >> 14) & 1))
+}
+has_socket() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'socket:'; }
+program_runs() { catches_term "$1" || has_socket "$1"; }
 for delay in 0.03 0.06 0.1 0.15 0.2 0.3; do
   for place in own root; do
     args=(-u XSCREENSAVER_WINDOW XDG_CONFIG_HOME="$work/early" "$saver" --geometry 320x200)
@@ -272,6 +283,7 @@ for delay in 0.03 0.06 0.1 0.15 0.2 0.3; do
     saver_pid=$!
     pids+=($saver_pid)
     sleep "$delay"
+    wait_for "$place runs its own code" 10 program_runs $saver_pid
     kill -TERM $saver_pid
     expect_exit $saver_pid 20 "$place after SIGTERM at $delay s"
   done
