@@ -39,7 +39,8 @@ const std::vector<PendingSetting>& PendingSettings() { return pending; }
 
 std::string WithPendingSettings(std::string text) {
   for (const PendingSetting& setting : pending)
-    text = IniWriteString(text, setting.section.c_str(), setting.key.c_str(), setting.value.c_str());
+    text =
+        IniWriteString(text, setting.section.c_str(), setting.key.c_str(), setting.value.c_str());
   return text;
 }
 

@@ -5,7 +5,7 @@
 // wide characters. A change that cannot be written is kept in memory, read
 // back from there and written again with the next change. The first failure
 // of a run of them goes to the debugger output (a debugger, DebugView, Wine's
-// debug channel): a message box would stop the full-screen saver. The
+// debug channel): a message box would interrupt the full-screen saver. The
 // settings dialog shows a box of its own.
 #include "hosts/win32/profile_settings.h"
 
@@ -34,7 +34,8 @@ const SettingsLocation& Location() {
 
 // Sections, keys and values are ASCII; read as UTF-8 all the same.
 std::wstring Wide(const std::string& text) {
-  int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
   return wide;
