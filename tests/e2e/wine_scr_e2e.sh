@@ -27,9 +27,9 @@
 #                    counter, one message on the debugger output, the folder
 #                    untouched; once the folder is gone the next key writes
 #                    every change kept, and the next failure is told again
-#   wide AppData     the application-data folder at C:\users\Zoë 夜\AppData\
-#                    Roaming (outside the ANSI code page): /c OK and /s write
-#                    the settings file there
+#   wide AppData     with the application-data folder at a path outside the
+#                    ANSI code page (C:\users\Zoë 夜\AppData\Roaming), /c OK
+#                    and /s write the settings file there
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
 #                    shows; once dismissed the saver runs on until Escape
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
