@@ -2,7 +2,8 @@
 // with the first-run defaults, the key actions that store changes, and the
 // file on disk (placement, atomic replacement, places that cannot be written,
 // what else can stand at its path, changes kept until the file can be written
-// again, two instances writing at once, litter from a cut-short write).
+// again and the store of them that the hosts share, two instances writing at
+// once, litter from a cut-short write).
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@
 
 #include "hosts/posix/settings_file.h"
 #include "platform/ini_text.h"
+#include "platform/pending_settings.h"
 #include "shell/app.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
@@ -142,6 +144,28 @@ TEST(IniText, TellsUtf16ByItsByteOrderMarkOrItsNulBytes) {
     else
       EXPECT_STREQ(found, c.expected) << testing::PrintToString(c.text);
   }
+}
+
+// The changes a store keeps while its file cannot be written: the Windows
+// store reads them back key by key, the POSIX store writes them into the
+// file's text.
+TEST(PendingSettings, KeepOneChangePerKeyInOrderUntilCleared) {
+  ClearPendingSettings();
+  AddPendingSetting("Settings", "Effect", "1");
+  AddPendingSetting("Settings", "ShowFog", "1");
+  AddPendingSetting("settings", "effect", "2");  // the same key: replaced where it stands
+  AddPendingSetting("Other", "Effect", "5");
+  int value = -1;
+  EXPECT_TRUE(PendingSettingInt("SETTINGS", "EFFECT", value));
+  EXPECT_EQ(value, 2);
+  EXPECT_TRUE(PendingSettingInt("Other", "Effect", value));
+  EXPECT_EQ(value, 5);
+  EXPECT_FALSE(PendingSettingInt("Settings", "Letterbox", value));
+  EXPECT_EQ(WithPendingSettings("[Settings]\r\nLetterbox=1\r\nEffect=0\r\n"),
+            "[Settings]\r\nLetterbox=1\r\neffect=2\r\nShowFog=1\r\n[Other]\r\nEffect=5\r\n");
+  ClearPendingSettings();
+  EXPECT_FALSE(PendingSettingInt("Settings", "Effect", value));
+  EXPECT_EQ(WithPendingSettings("[Settings]\nEffect=0\n"), "[Settings]\nEffect=0\n");
 }
 
 // Display settings and key actions on the in-memory store.

@@ -189,6 +189,12 @@ const char* IniUnreadableEncoding(const std::string& text) {
   return nullptr;
 }
 
+int IniParseInt(const std::string& value) {
+  size_t first = 0, last = value.size();
+  Trim(value, first, last);
+  return ParseLeadingInt(value, first, last);
+}
+
 int IniReadInt(const std::string& text, const char* section, const char* key) {
   std::string_view body(text);
   if (HasByteOrderMark(body)) body.remove_prefix(3);

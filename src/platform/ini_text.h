@@ -13,9 +13,13 @@
 // a NUL in every other byte of its start.
 const char* IniUnreadableEncoding(const std::string& text);
 
-// The integer stored under key in section: its leading decimal integer
-// (optional sign, leading blanks skipped), 0 when missing or not a number.
-// Values beyond the int range saturate.
+// The integer a value reads as: its leading decimal integer (optional sign,
+// leading blanks skipped), 0 when it is no number. Values beyond the int
+// range saturate.
+int IniParseInt(const std::string& value);
+
+// The integer stored under key in section, as IniParseInt reads it; 0 when
+// the key is missing.
 int IniReadInt(const std::string& text, const char* section, const char* key);
 
 // Returns text with the key's line in section replaced by key=value (or added

@@ -20,6 +20,16 @@
 #   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
 #                    a middle click, the wheel, the horizontal wheel and the
 #                    back button end it
+#   unwritable       a folder stands where the settings file belongs: /c
+#                    shows the first-run look, OK an error box and the dialog
+#                    stays; /s starts with the first-run look (G turns fog
+#                    off, E steps Glow on to Zoom glow) and F shows the
+#                    counter, one message on the debugger output, the folder
+#                    untouched; once the folder is gone the next key writes
+#                    every change kept, and the next failure is told again
+#   wide AppData     with the application-data folder at a path outside the
+#                    ANSI code page (C:\users\Zoë 夜\AppData\Roaming), /c OK
+#                    and /s write the settings file there
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
 #                    shows; once dismissed the saver runs on until Escape
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
@@ -177,6 +187,7 @@ printf '[Settings]\r\nForeign=kept as it is\r\n\r\n[Other]\r\nEffect=5\r\n' >"$i
 open_settings /c
 xprop -id "$dialog" WM_TRANSIENT_FOR | grep -q 'window id' && fail "/c alone made a dialog that belongs to a window"
 xwd -silent -id "$dialog" >"$shot" && save_shot "$output_dir/wine_scr_e2e_settings.png"
+cp "$shot" "$work/first_run_dialog.xwd"
 # Down: the effect after Glow (Zoom glow, 2); Alt+W: Wireframe on; Return: OK.
 answer_settings Down alt+w Return
 for expected in SetDefaults=1 Effect=2 ShowFog=1 Flat=0 Letterbox=0 Wireframe=1 ShowFPS=0 SameView=0; do
@@ -325,13 +336,141 @@ for button in 2 4 6 8; do
 done
 pass "a middle click, the wheel, the horizontal wheel and the back button end the saver"
 
+# --- settings that cannot be written ----------------------------------------
+# A folder stands where the file belongs, so every write fails. The saver goes
+# on with what it would have written and reports the first failure of each
+# run of them on the debugger output, which Wine prints on its seh channel.
+error_box() { xdotool search --onlyvisible --name '^Lumenvale$' 2>/dev/null | head -n 1; }
+has_error_box() { [ -n "$(error_box)" ]; }
+has_no_error_box() { ! has_error_box; }
+debug_output=-all,warn+seh
+log_lines() { wc -l <"$work/scr.log"; }
+# The failures reported after the given line of the log.
+failures_since() {
+  tail -n +$(($1 + 1)) "$work/scr.log" | grep -c 'OutputDebugString.*Lumenvale: cannot write the settings file'
+}
+settings_folder_listing() { find "$(dirname "$ini")" -printf '%y %p %s %T@\n' | sort; }
+# White text right of where the loading screen's version line ends: only the
+# frame counter's line is that long.
+counter_shown() {
+  [ "$(window_pixels root | awk '$2 < 34 && $1 >= 320 && $1 < 440 && $3 >= 250 && $4 >= 250 && $5 >= 250 { n++ }
+    END { print n + 0 }')" -ge 200 ]
+}
+cp "$ini" "$work/ini.kept"
+rm -f "$ini"
+mkdir -p "$ini/inside"
+echo "kept as it is" >"$ini/inside/note.txt"
+settings_folder_listing >"$work/settings_folder.before"
+folder_untouched() {
+  settings_folder_listing | cmp -s - "$work/settings_folder.before" && [ "$(cat "$ini/inside/note.txt")" = "kept as it is" ]
+}
+
+# /c: the same picture as the first dialog, which showed the first-run look.
+log_start=$(log_lines)
+WINEDEBUG=$debug_output open_settings /c
+xwd -silent -id "$dialog" >"$shot"
+if ! cmp -s <(xwd_pixels "$shot") <(xwd_pixels "$work/first_run_dialog.xwd"); then
+  save_shot "$output_dir/wine_scr_e2e_unwritable_settings.png"
+  fail "/c with a folder where the file belongs does not show the first-run look; picture in $output_dir/wine_scr_e2e_unwritable_settings.png"
+fi
+xdotool key Return
+wait_for "OK that cannot save shows an error box captioned Lumenvale" 30 has_error_box
+xdotool mousemove --window "$(error_box)" 20 20
+xdotool key Return
+wait_for "Return dismisses the error box" 20 has_no_error_box
+has_settings_dialog || fail "the dialog closed although its settings could not be saved"
+xdotool mousemove --window "$dialog" 40 40
+answer_settings Escape
+failures=$(failures_since "$log_start")
+[ "$failures" -eq 1 ] || fail "/c reported $failures failures on the debugger output, not one"
+folder_untouched || fail "/c changed the folder where the file belongs: $(settings_folder_listing)"
+pass "/c with a folder where the file belongs: the first-run look; OK shows an error box and the dialog stays; one message on the debugger output; the folder left as it was"
+
+# /s: keys change the look of the first run. E and G act on the look in force,
+# so what they write once the file can be written tells that look.
+log_start=$(log_lines)
+WINEDEBUG=$debug_output start_full_screen
+wait_for "the saver draws something" 90 is_drawn
+counter_shown && fail "the frame counter shows before F"
+xdotool key g e f
+wait_for "F shows the frame counter while the file cannot be written" 120 counter_shown
+save_shot "$output_dir/wine_scr_e2e_unwritable.png"
+is_running "$saver_pid" || fail "the saver ended while its settings could not be written"
+failures=$(failures_since "$log_start")
+[ "$failures" -eq 1 ] || fail "/s reported $failures failures on the debugger output, not one"
+folder_untouched || fail "/s changed the folder where the file belongs: $(settings_folder_listing)"
+rm -r "$ini"
+xdotool key l
+wait_for "L, the first key after the folder is gone, writes the file" 30 ini_has Letterbox 1
+for expected in SetDefaults=1 Effect=2 ShowFog=0 ShowFPS=1 WindowWidth=1280 WindowHeight=720; do
+  ini_has "${expected%%=*}" "${expected#*=}" ||
+    fail "the first write that succeeds lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+done
+pass "/s with a folder where the file belongs: the first-run look (G turned fog off, E stepped Glow on), F showed the counter, one message, the folder untouched; then L wrote every change kept; picture in $output_dir/wine_scr_e2e_unwritable.png"
+
+# A write that succeeded ends the run of failures: the next one is told again.
+rm "$ini"
+mkdir "$ini"
+xdotool key l
+has_second_failure() { [ "$(failures_since "$log_start")" -eq 2 ]; }
+wait_for "a failure after a write that succeeded is reported again" 30 has_second_failure
+xdotool key Escape
+expect_exit "$saver_pid" 30 "the full-screen saver after Escape"
+rmdir "$ini"
+cp "$work/ini.kept" "$ini"
+pass "a new failure after a write that succeeded is reported again"
+
+# --- a settings folder outside the ANSI code page ---------------------------
+# The prefix's application-data folder moves to one whose name the ANSI code
+# page cannot spell. Registry files are UTF-16 text: the name reaches the
+# registry whatever the locale.
+shell_folders='HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer'
+for key in 'User Shell Folders' 'Shell Folders'; do
+  wine reg export "$shell_folders\\$key" "C:\\$key.reg" /y >>"$work/reg.log" 2>&1 ||
+    fail "cannot save the registry key $key"
+done
+wide_appdata='C:\users\Zoë 夜\AppData\Roaming'
+{
+  printf '\xff\xfe'
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    "[$shell_folders\\User Shell Folders]" "\"AppData\"=\"${wide_appdata//\\/\\\\}\"" '' \
+    "[$shell_folders\\Shell Folders]" "\"AppData\"=\"${wide_appdata//\\/\\\\}\"" | iconv -f UTF-8 -t UTF-16LE
+} >"$WINEPREFIX/drive_c/wide-appdata.reg"
+wine reg import 'C:\wide-appdata.reg' >>"$work/reg.log" 2>&1 || fail "cannot move the application-data folder"
+mkdir -p "$WINEPREFIX/drive_c/users/Zoë 夜/AppData/Roaming"
+default_ini=$ini
+cp "$default_ini" "$work/ini.kept"
+ini="$WINEPREFIX/drive_c/users/Zoë 夜/AppData/Roaming/Lumenvale/lumenvale.ini"
+
+open_settings /c
+answer_settings Return
+for expected in SetDefaults=1 Effect=1 ShowFog=1 Flat=0 Wireframe=0; do
+  ini_has "${expected%%=*}" "${expected#*=}" || fail "after OK $ini lacks $expected"
+done
+cmp -s "$default_ini" "$work/ini.kept" || fail "OK wrote to the old application-data folder"
+pass "/c: OK stored the settings in $wide_appdata\\Lumenvale"
+
+rm "$ini"
+start_full_screen
+wait_for "the saver writes its settings file in $wide_appdata" 30 ini_has WindowHeight 720
+for expected in SetDefaults=1 Effect=1 ShowFog=1; do
+  ini_has "${expected%%=*}" "${expected#*=}" || fail "$ini lacks $expected: $(tr -d '\r' <"$ini" | tr '\n' ' ')"
+done
+cmp -s "$default_ini" "$work/ini.kept" || fail "/s wrote to the old application-data folder"
+wait_for "the saver draws something" 90 is_drawn
+xdotool key Escape
+expect_exit "$saver_pid" 30 "the full-screen saver after Escape"
+pass "/s wrote the first-run settings to $wide_appdata\\Lumenvale"
+
+for key in 'User Shell Folders' 'Shell Folders'; do
+  wine reg import "C:\\$key.reg" >>"$work/reg.log" 2>&1 || fail "cannot restore the registry key $key"
+done
+ini=$default_ini
+
 # --- GL start-up failure ----------------------------------------------------
 # Wine's desktop belongs to the first display; end it before changing display.
 wineserver -k
 start_xvfb 1280x720x24 -extension GLX
-error_box() { xdotool search --onlyvisible --name '^Lumenvale$' 2>/dev/null | head -n 1; }
-has_error_box() { [ -n "$(error_box)" ]; }
-has_no_error_box() { ! has_error_box; }
 has_visible_saver_window() { [ -n "$(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null)" ]; }
 sed -i 's/^ShowFog=[0-9-]*/ShowFog=0/' "$ini"
 run_scr /s &

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -27,22 +26,13 @@
 #include <vector>
 
 #include "platform/ini_text.h"
+#include "platform/pending_settings.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct PendingWrite {
-  std::string section;
-  std::string key;
-  std::string value;
-};
-
 std::string settingsPath;
 std::string memoryText;
-// Changes not yet in the file, oldest first, one per key.
-std::vector<PendingWrite> pending;
-// A failure has been reported since the last write that succeeded.
-bool failureReported = false;
 
 // How long a write waits for another instance to finish its own.
 constexpr int LockWaitMs = 2000;
@@ -79,8 +69,7 @@ std::string NotARegularFile(mode_t mode) {
 }
 
 void Report(const char* action, const std::string& reason) {
-  if (failureReported) return;
-  failureReported = true;
+  if (!FirstFailureSinceWrite()) return;
   std::fprintf(stderr,
                "lumenvale: cannot %s the settings file %s (%s); changes are kept in memory "
                "until it can be written\n",
@@ -298,22 +287,6 @@ void RemoveStaleTemporaries(const std::string& path) {
   closedir(folder);
 }
 
-std::string WithPendingWrites(std::string text) {
-  for (const PendingWrite& w : pending)
-    text = IniWriteString(text, w.section.c_str(), w.key.c_str(), w.value.c_str());
-  return text;
-}
-
-void AddPendingWrite(const char* section, const char* key, const char* value) {
-  for (PendingWrite& w : pending) {
-    if (strcasecmp(w.section.c_str(), section) == 0 && strcasecmp(w.key.c_str(), key) == 0) {
-      w = {section, key, value};
-      return;
-    }
-  }
-  pending.push_back({section, key, value});
-}
-
 // Writes every pending change into the file the settings path names (through
 // links), under the lock. Never replaces what it cannot read (its other lines
 // would be lost), a file without write permission (also for root, for whom
@@ -339,7 +312,7 @@ bool WritePendingLocked(std::string& reason) {
     }
     mode = info.st_mode & 07777;
   }
-  std::string changed = WithPendingWrites(text);
+  std::string changed = WithPendingSettings(text);
   // A file that already holds every value is left as it is: no new inode, no
   // new time, nothing to wait for on the disk.
   if (read == ReadResult::Read && changed == text) return true;
@@ -374,8 +347,7 @@ std::string DefaultSettingsPath() {
 
 void UseSettingsFile(const std::string& path) {
   settingsPath = path;
-  pending.clear();
-  failureReported = false;
+  ClearPendingSettings();
   if (path.empty()) return;
   // Under the lock, no other instance is in the middle of a write.
   std::string reason, target;
@@ -400,7 +372,7 @@ int PlatformReadProfileInt(const char* section, const char* key) {
     Report("read", reason);
     text.clear();
   }
-  return IniReadInt(WithPendingWrites(std::move(text)), section, key);
+  return IniReadInt(WithPendingSettings(std::move(text)), section, key);
 }
 
 bool PlatformWriteProfileString(const char* section, const char* key, const char* value) {
@@ -408,13 +380,12 @@ bool PlatformWriteProfileString(const char* section, const char* key, const char
     memoryText = IniWriteString(memoryText, section, key, value);
     return true;
   }
-  AddPendingWrite(section, key, value);
+  AddPendingSetting(section, key, value);
   std::string reason;
   if (!WritePending(reason)) {
     Report("write", reason);
     return false;
   }
-  pending.clear();
-  failureReported = false;
+  ClearPendingSettings();
   return true;
 }

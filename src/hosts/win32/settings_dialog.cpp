@@ -3,6 +3,7 @@
 // runs, stored for its next start.
 #include <cstdio>
 
+#include "hosts/win32/profile_settings.h"
 #include "hosts/win32/resources.h"
 #include "hosts/win32/screen_saver.h"
 #include "shell/app.h"
@@ -104,10 +105,8 @@ WINBOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wPar
         case IDOK:
           if (!AppStoreLook(ChosenLook(dialog))) {
             // The dialog stays open: the choice is not lost, and Cancel leaves.
-            MessageBoxA(dialog,
-                        "The settings could not be saved to "
-                        "%APPDATA%\\Lumenvale\\lumenvale.ini.",
-                        "Lumenvale", MB_OK | MB_ICONERROR);
+            std::wstring text = L"The settings could not be saved to " + SettingsFilePath() + L".";
+            MessageBoxW(dialog, text.c_str(), L"Lumenvale", MB_OK | MB_ICONERROR);
             return TRUE;
           }
           EndDialog(dialog, IDOK);
