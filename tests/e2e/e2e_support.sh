@@ -135,6 +135,28 @@ bright_counts() {
   awk '$3 > 160 || $4 > 160 || $5 > 160 { bright++ } END { print NR, bright + 0 }'
 }
 
+# True while window $1 is on the screen: mapped, and not shaped to nothing
+# (the Windows saver empties its window's region on the closing input).
+on_screen() {
+  local info
+  info=$(xwininfo -shape -id "$1" 2>/dev/null) || return 1
+  grep -q 'Map State: IsViewable' <<<"$info" && ! grep -q 'Window shape extents: *0x0' <<<"$info"
+}
+off_screen() { ! on_screen "$1"; }
+
+# Runs the command that follows (an input that ends the saver) and fails
+# unless window $1 leaves the screen within a second; sets gone_ms to the
+# time it took. Usage: leaves_screen_at_once WINDOW DESCRIPTION COMMAND...
+leaves_screen_at_once() {
+  local window=$1 description=$2 start poll_interval=0.02
+  shift 2
+  on_screen "$window" || fail "$description: the window was not on the screen before the input"
+  start=${EPOCHREALTIME/[.,]/}
+  "$@"
+  poll 1 off_screen "$window" || fail "$description: the window was still on the screen 1 s after the input"
+  gone_ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+}
+
 # Starts the Linux program in a window of its own with its settings in folder
 # $1 and the options that follow; sets saver_pid and window (its id), and logs
 # to $work/saver.log.

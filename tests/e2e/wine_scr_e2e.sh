@@ -14,12 +14,13 @@
 #   /s               covers the screen, writes the first-run settings to
 #                    %APPDATA%\Lumenvale\lumenvale.ini, draws, keeps running,
 #                    G flips ShowFog in the file, a second /s leaves it alone,
-#                    Escape ends it with status 0
+#                    Escape takes it off the screen within a second (the
+#                    screen then shows nothing of it) and ends it with status 0
 #   /p <handle>      runs as a child filling the given window and ends when
 #                    that window is destroyed
 #   pointer          moving 4 pixels (|dx| + |dy|) keeps the saver, 5 ends it;
 #                    a middle click, the wheel, the horizontal wheel and the
-#                    back button end it
+#                    back button end it; each leaves the screen within a second
 #   unwritable       a folder stands where the settings file belongs: /c
 #                    shows the first-run look, OK an error box and the dialog
 #                    stays; /s starts with the first-run look (G turns fog
@@ -44,7 +45,7 @@ build_dir=${1:-$repo/build/test}
 output_dir=$build_dir/test-output
 mkdir -p "$output_dir"
 
-require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xprop od awk cmp cmake \
+require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwininfo xprop od awk cmp cmake \
   xwdtopnm pnmtopng x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
 # Wine's debugger and whole screenshots are slow: poll less often.
 poll_interval=0.5
@@ -303,9 +304,11 @@ while [ $((SECONDS - saver_started)) -lt 10 ]; do sleep 0.5; done
 is_running "$saver_pid" || fail "the full-screen saver ended within 10 s"
 pass "the full-screen saver ran for $((SECONDS - saver_started)) s"
 
-xdotool key Escape
+leaves_screen_at_once "$(saver_window)" "Escape" xdotool key Escape
+escape_gone_ms=$gone_ms
+is_drawn && fail "the screen still shows $drawn_share lit after the saver left it"
 expect_exit "$saver_pid" 30 "the full-screen saver after Escape"
-pass "Escape ended the full-screen saver with status 0"
+pass "Escape took the saver off the screen in $escape_gone_ms ms, leaving nothing lit, and ended it with status 0"
 expect_exit "$preview_pid" 30 "the preview after its parent window was destroyed"
 pass "the preview ended with its parent window"
 
@@ -323,18 +326,20 @@ xdotool key g
 wait_for "the saver handles a G after a 4-pixel pointer move (ended or stalled)" 60 \
   ini_has ShowFog $((1 - fog_before))
 is_running "$saver_pid" || fail "moving the pointer 4 pixels ended the saver"
-xdotool mousemove_relative 1 0
+leaves_screen_at_once "$(saver_window)" "a 5-pixel pointer move" xdotool mousemove_relative 1 0
 expect_exit "$saver_pid" 30 "the full-screen saver after a 5-pixel pointer move"
-pass "a 4-pixel pointer move keeps the saver, 5 pixels end it"
+pass "a 4-pixel pointer move keeps the saver, 5 pixels take it off the screen in $gone_ms ms and end it"
 
 # X buttons: 2 middle, 4 wheel up, 6 horizontal wheel, 8 back.
+click_gone_ms=""
 for button in 2 4 6 8; do
   start_full_screen
   sleep 2
-  xdotool click "$button"
+  leaves_screen_at_once "$(saver_window)" "a click of X button $button" xdotool click "$button"
+  click_gone_ms+=" $gone_ms"
   expect_exit "$saver_pid" 30 "the full-screen saver after a click of X button $button"
 done
-pass "a middle click, the wheel, the horizontal wheel and the back button end the saver"
+pass "a middle click, the wheel, the horizontal wheel and the back button end the saver, off the screen in$click_gone_ms ms"
 
 # --- settings that cannot be written ----------------------------------------
 # A folder stands where the file belongs, so every write fails. The saver goes

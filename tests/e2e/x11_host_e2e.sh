@@ -180,9 +180,10 @@ grep -qx WindowWidth=1280 "$ini" && grep -qx WindowHeight=720 "$ini" ||
   fail "the window's size is not stored: $(cat "$ini")"
 pass "F11 covered the screen and gave the window back its 1280x720, which stays stored"
 
-xdotool windowfocus --sync "$window" key Escape
+xdotool windowfocus --sync "$window"
+leaves_screen_at_once "$window" "ESC" xdotool key Escape
 expect_exit $saver_pid 10 "lumenvale after ESC"
-pass "ESC quit with status 0"
+pass "ESC took the window off the screen in $gone_ms ms and quit with status 0"
 
 # --geometry sets size and place; the size is stored and the next run
 # without it opens at that size. Its window closed by someone else ends it.

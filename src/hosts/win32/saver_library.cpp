@@ -52,7 +52,14 @@ SaverCommand ParseCommandLine(const char* text) {
   return command;
 }
 
-void CloseSaver(HWND hwnd) { PostMessageA(hwnd, WM_CLOSE, 0, 0); }
+// The screen comes back at once: an empty window region leaves nothing of the
+// window on the screen, without the wait that hiding a full-screen window may
+// bring (Wine waits up to 2 s for a window manager to confirm it). The window
+// itself goes when the WM_CLOSE is handled, before any further tick.
+void CloseSaver(HWND hwnd) {
+  SetWindowRgn(hwnd, CreateRectRgn(0, 0, 0, 0), TRUE);
+  PostMessageA(hwnd, WM_CLOSE, 0, 0);
+}
 
 bool PointerLeftStart(HWND hwnd, LPARAM lParam) {
   // Client coordinates are signed while the pointer is captured outside.

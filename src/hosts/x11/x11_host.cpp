@@ -533,6 +533,12 @@ int main(int argc, char** argv) {
     pollfd connection = {ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, &timeout, nullptr);
   }
+  // Off the screen before anything is torn down: the user wants the desktop
+  // back at once, not when the process has ended.
+  if (ownWindow) {
+    XUnmapWindow(display, window);
+    XFlush(display);
+  }
   AppShutDown();
   // The context and the connection go with the process. Closing them here
   // would unload the GL driver before the leak check at exit, which could
