@@ -46,9 +46,11 @@ void PlanBlocks(BeyondFog beyondFog) {
 // threads rasterise earlier scenes; when they fall behind, it starts another
 // scene, up to dozens, and keeps each one's binned data for later use, so a
 // loaded machine's memory swings by hundreds of megabytes. Waiting for the
-// threads after every few block lists keeps one or two scenes in use, for a
-// few percent of the frame time. A GPU would only stall on such a wait, so
-// there it is left out.
+// threads after every few block lists keeps one or two scenes in use. On two
+// cores it costs frames (the driver's threads and ours take turns instead of
+// overlapping: up to half the rate without an effect, the README has the
+// figures); fewer waits bring back the memory. A GPU would only stall on
+// such a wait, so there it is left out.
 constexpr int ListsBetweenWaits = 16;
 int listsSinceWait = 0;
 
