@@ -189,6 +189,10 @@ const char* IniUnreadableEncoding(const std::string& text) {
   return nullptr;
 }
 
+bool IniSameName(const std::string& name, const char* other) {
+  return SameName(name, 0, name.size(), other);
+}
+
 int IniParseInt(const std::string& value) {
   size_t first = 0, last = value.size();
   Trim(value, first, last);

@@ -13,6 +13,10 @@
 // a NUL in every other byte of its start.
 const char* IniUnreadableEncoding(const std::string& text);
 
+// Whether two section or key names match as the file matches them: without
+// regard to case.
+bool IniSameName(const std::string& name, const char* other);
+
 // The integer a value reads as: its leading decimal integer (optional sign,
 // leading blanks skipped), 0 when it is no number. Values beyond the int
 // range saturate.

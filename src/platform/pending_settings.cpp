@@ -1,7 +1,5 @@
 #include "platform/pending_settings.h"
 
-#include <cctype>
-
 #include "platform/ini_text.h"
 
 namespace {
@@ -9,19 +7,9 @@ namespace {
 std::vector<PendingSetting> pending;
 bool failureReported = false;
 
-bool SameName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
-
 PendingSetting* Find(const char* section, const char* key) {
   for (PendingSetting& setting : pending)
-    if (SameName(setting.section, section) && SameName(setting.key, key)) return &setting;
+    if (IniSameName(setting.section, section) && IniSameName(setting.key, key)) return &setting;
   return nullptr;
 }
 
