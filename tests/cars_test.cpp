@@ -13,6 +13,7 @@
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "city/city_grid.h"
+#include "city/city_layout.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"
 #include "foundations/random.h"
