@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"

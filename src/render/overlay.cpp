@@ -4,7 +4,8 @@
 #include <cstdint>
 
 #include "decorations/lights.h"
-#include "display/gl_context.h"
+#include "display/text.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"

@@ -4,6 +4,7 @@
 #include "camera/visibility.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
