@@ -62,15 +62,20 @@ DowntownEdges LayAxisRoads(bool alongX) {
   return edges;
 }
 
-bool HasLane(int x, int z) { return (CellFlags(x, z) & CellLane) != 0; }
+// The street-light scans visit a million cells, all inside the grid, so they
+// read the cells straight from it rather than through the clamping CellFlags.
+uint8_t CellAt(const uint8_t* cells, int x, int z) { return cells[x * GridSize + z]; }
+
+bool HasLane(const uint8_t* cells, int x, int z) { return (CellAt(cells, x, z) & CellLane) != 0; }
 
 // The strip side for a sidewalk cell with lanes on exactly one of its two
 // neighbours along (dx, dz), or -1 when (x, z) is no such curb cell.
-int CurbSide(int x, int z, int dx, int dz, int sideLaneBefore, int sideLaneAfter) {
-  uint8_t flags = CellFlags(x, z);
+int CurbSide(const uint8_t* cells, int x, int z, int dx, int dz, int sideLaneBefore,
+             int sideLaneAfter) {
+  uint8_t flags = CellAt(cells, x, z);
   if ((flags & CellRoad) == 0 || (flags & CellLane) != 0) return -1;
-  bool laneBefore = HasLane(x - dx, z - dz);
-  bool laneAfter = HasLane(x + dx, z + dz);
+  bool laneBefore = HasLane(cells, x - dx, z - dz);
+  bool laneAfter = HasLane(cells, x + dx, z + dz);
   if (laneBefore == laneAfter) return -1;
   return laneBefore ? sideLaneBefore : sideLaneAfter;
 }
@@ -101,8 +106,9 @@ void LayRoad(int x, int z, int width, int depth) {
 int PlaceStreetLightStrip(int x, int z, int side) {
   if (x <= 0) return 0;
   bool walkAlongZ = side == 0 || side == 2;
+  const uint8_t* cells = CityGridCells();
   int count = 0;
-  for (int cx = x, cz = z; cx < GridSize && cz > 0 && cz < GridSize && !HasLane(cx, cz);) {
+  for (int cx = x, cz = z; cx < GridSize && cz > 0 && cz < GridSize && !HasLane(cells, cx, cz);) {
     ++count;
     if (walkAlongZ) {
       ++cz;
@@ -126,17 +132,18 @@ int PlaceStreetLightStrip(int x, int z, int side) {
 }
 
 void PlaceStreetLights() {
+  const uint8_t* cells = CityGridCells();
   // Sidewalks beside roads along z: lanes at x − 1 or x + 1.
   for (int x = 1; x < GridSize - 1; ++x) {
     for (int z = 0; z < GridSize; ++z) {
-      int side = CurbSide(x, z, 1, 0, 2, 0);
+      int side = CurbSide(cells, x, z, 1, 0, 2, 0);
       if (side >= 0) z += PlaceStreetLightStrip(x, z, side);
     }
   }
   // Sidewalks beside roads along x: lanes at z − 1 or z + 1.
   for (int z = 1; z < GridSize - 1; ++z) {
     for (int x = 1; x < GridSize - 1; ++x) {
-      int side = CurbSide(x, z, 0, 1, 1, 3);
+      int side = CurbSide(cells, x, z, 0, 1, 1, 3);
       if (side >= 0) x += PlaceStreetLightStrip(x, z, side);
     }
   }
