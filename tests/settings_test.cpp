@@ -602,7 +602,15 @@ ChildRun StartChild(const std::function<std::string()>& body) {
     close(errors[0]);
     close(errors[1]);
     close(result[0]);
-    std::string text = body();
+    // An exception must end the child here: caught further up, it would
+    // carry on with the parent's test run.
+    std::string text;
+    try {
+      text = body();
+    } catch (const std::exception& thrown) {
+      std::fprintf(stderr, "exception: %s\n", thrown.what());
+      _exit(1);
+    }
     for (size_t done = 0; done < text.size();) {
       ssize_t n = write(result[1], text.data() + done, text.size() - done);
       if (n <= 0) _exit(1);
@@ -914,6 +922,187 @@ TEST_F(SettingsFileTest, AFileOfMillionsOfShortLinesIsReadAndRewrittenWhole) {
   EXPECT_EQ(run.result, "4");
   // The new key follows the section's last line.
   EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=4\nnote\n" + lines + "Letterbox=1\n");
+}
+
+// What a test can tell of a file too large to read whole: its size, inode and
+// time, and its first and last megabyte.
+struct FileFingerprint {
+  off_t size = -1;
+  ino_t inode = 0;
+  struct timespec modified = {0, 0};
+  std::string head, tail;
+
+  bool operator==(const FileFingerprint& other) const {
+    return size == other.size && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && head == other.head && tail == other.tail;
+  }
+};
+
+FileFingerprint Fingerprint(const fs::path& path) {
+  FileFingerprint print;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return print;
+  }
+  print.size = info.st_size;
+  print.inode = info.st_ino;
+  print.modified = info.st_mtim;
+  const off_t megabyte = 1 << 20;
+  auto piece = [&](off_t at) {
+    std::string bytes(static_cast<size_t>(std::min(megabyte, info.st_size - at)), '\0');
+    ssize_t n = pread(fd, bytes.data(), bytes.size(), at);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+  };
+  print.head = piece(0);
+  print.tail = piece(std::max<off_t>(0, info.st_size - megabyte));
+  close(fd);
+  return print;
+}
+
+std::ostream& operator<<(std::ostream& out, const FileFingerprint& print) {
+  return out << print.size << " bytes, inode " << print.inode << ", modified "
+             << print.modified.tv_sec << "." << print.modified.tv_nsec;
+}
+
+// A file of the given size that holds text at its start and NUL bytes after
+// it; beyond the text it takes no disk.
+bool MakeSparseFile(const fs::path& path, const std::string& text, off_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool made = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ftruncate(fd, size) == 0;
+  close(fd);
+  return made;
+}
+
+// The highest resident memory of this process since the last reset, in
+// megabytes; the reset needs Linux 4.0 (else the peak counts from the start).
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long PeakMemoryMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+// Files that no settings file could be: far larger than any, or nothing but
+// NUL bytes (what a file system may leave of a file after a crash).
+struct ForeignFileCase {
+  const char* name;
+  const char* text;  // at the start; NUL bytes up to the size
+  off_t size;
+  const char* warning;
+};
+
+TEST_F(SettingsFileTest, AFileTooLargeOrOfNulBytesIsNeverReadWholeNorWrittenAndTheRunGoesOn) {
+  const off_t limit = static_cast<off_t>(SettingsFileSizeLimit);
+  const char* const tooLarge =
+      "(it is larger than 16 MB, which no settings file is; it is left as it is)";
+  const char* const nulBytes = "(it holds nothing but NUL bytes; it is left as it is)";
+  const char* const header = "[Settings]\nSetDefaults=1\nEffect=3\nLetterbox=1\n";
+  const ForeignFileCase cases[] = {
+      {"100 GB, settings at its start", header, off_t{100} << 30, tooLarge},
+      {"2 GB of NUL bytes", "", off_t{2} << 30, tooLarge},
+      {"one byte over the limit", header, limit + 1, tooLarge},
+      {"NUL bytes up to the limit", "", limit, nulBytes},
+      {"one NUL byte", "", 1, nulBytes},
+      {"a settings file's size of NUL bytes", "", 300, nulBytes},
+  };
+  fs::create_directories(folder);
+  const std::string path = file.string();
+  for (const ForeignFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MakeSparseFile(file, c.text, c.size)) << std::strerror(errno);
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    const FileFingerprint before = Fingerprint(file);
+    ChildOutcome run = FinishChild(StartChild([&] {
+      ResetPeakMemory();
+      long peakBefore = PeakMemoryMegabytes();
+      UseSettingsFile(path);
+      SetDisplaySettings(DisplaySettings{});
+      LoadDisplaySettings();
+      FlipLetterbox();
+      StepEffect();
+      const DisplaySettings& look = CurrentDisplaySettings();
+      return std::to_string(static_cast<int>(look.effect)) + " " + std::to_string(look.showFog) +
+             " " + std::to_string(look.letterbox) + " " +
+             std::to_string(ReadSettingInt("Letterbox")) + " " +
+             std::to_string(PeakMemoryMegabytes() - peakBefore);
+    }));
+    if (!run.Finished()) {
+      ADD_FAILURE() << run.How();
+      continue;
+    }
+    // The first-run look, with the changes of the run kept in memory.
+    int effect = -1, fog = -1, letterbox = -1, stored = -1;
+    long grown = -1;
+    std::istringstream(run.result) >> effect >> fog >> letterbox >> stored >> grown;
+    EXPECT_EQ(effect, 2) << "Effect: the first run's glow, then E";
+    EXPECT_EQ(fog, 1) << "the first run's fog";
+    EXPECT_EQ(letterbox, 1) << "L turned the bars on";
+    EXPECT_EQ(stored, 1) << "reads see the change kept in memory";
+    EXPECT_GE(grown, 0) << run.result;
+    EXPECT_LT(grown, 256) << "megabytes of memory taken by the run";
+    EXPECT_EQ(run.errors, "lumenvale: cannot read the settings file " + path + " " + c.warning +
+                              "; changes are kept in memory until it can be written\n");
+    EXPECT_EQ(Fingerprint(file), before) << "the file is left as it was";
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"})
+        << "nothing left beside it";
+  }
+}
+
+// A file of the largest size read is a settings file like any other, but a
+// write that would make it larger is refused: the next start would not read it.
+TEST_F(SettingsFileTest, AFileOfTheLargestSizeReadIsReadAndWrittenButNotMadeLarger) {
+  fs::create_directories(folder);
+  std::string text = "[Settings]\nSetDefaults=1\nEffect=3\n";
+  while (text.size() < SettingsFileSizeLimit) text += "; a note\n";
+  text.resize(SettingsFileSizeLimit - 1);
+  text += "\n";
+  WriteFile(file, text);
+  testing::internal::CaptureStderr();
+  LoadDisplaySettings();
+  StepEffect();  // 3 becomes 4: the same size
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(static_cast<int>(CurrentDisplaySettings().effect), 4);
+  text[text.find("Effect=3") + 7] = '4';
+  // Compared whole: a report of how 16 MB differ would take gtest hours.
+  std::string after = ReadFile(file);
+  EXPECT_TRUE(after == text) << after.size() << " bytes, starting with " << after.substr(0, 40);
+
+  testing::internal::CaptureStderr();
+  FlipLetterbox();  // a new line
+  errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors,
+            "lumenvale: cannot write the settings file " + file.string() +
+                " (it would become larger than 16 MB, which no settings file is; it is left "
+                "as it is); changes are kept in memory until it can be written\n");
+  EXPECT_EQ(ReadSettingInt("Letterbox"), 1);
+  after = ReadFile(file);
+  EXPECT_TRUE(after == text) << after.size() << " bytes, starting with " << after.substr(0, 40);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"});
+}
+
+// Start-up reads the file once, not once for every key; a write reads it
+// again (so as to keep another instance's changes), and later reads follow
+// what the write stored.
+TEST_F(SettingsFileTest, ReadsTakeTheFileAsFirstReadUntilAWriteStoresIt) {
+  fs::create_directories(folder);
+  WriteFile(file, "[Settings]\nSetDefaults=1\nEffect=3\n");
+  LoadDisplaySettings();
+  EXPECT_EQ(ReadSettingInt("Effect"), 3);
+  WriteFile(file, "[Settings]\nSetDefaults=1\nEffect=4\n");  // another instance's change
+  EXPECT_EQ(ReadSettingInt("Effect"), 3);
+  FlipLetterbox();
+  EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=4\nLetterbox=1\n");
+  EXPECT_EQ(ReadSettingInt("Effect"), 4);
+  EXPECT_EQ(ReadSettingInt("Letterbox"), 1);
 }
 
 // One instance pressing its two keys in turn. Before every press it looks at

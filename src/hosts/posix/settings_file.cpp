@@ -6,7 +6,9 @@
 // change. Nothing here can hang on what stands at the path: only a regular
 // file is opened, and without blocking; the wait for another instance's lock
 // is bounded. A change that cannot be written is kept and written with the
-// next write that succeeds.
+// next write that succeeds. A file that cannot be a settings file (larger
+// than any, or nothing but NUL bytes) is never read whole, rewritten or
+// replaced.
 #include "hosts/posix/settings_file.h"
 
 #include <dirent.h>
@@ -17,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -33,6 +36,12 @@ namespace {
 
 std::string settingsPath;
 std::string memoryText;
+// The file's text as this process last read or wrote it. Reads take it from
+// here, so start-up goes through the file once whatever the number of keys;
+// each write reads the file again, under the lock, so as to keep what
+// another instance stored meanwhile.
+std::string fileText;
+bool fileTextKnown = false;
 
 // How long a write waits for another instance to finish its own.
 constexpr int LockWaitMs = 2000;
@@ -78,8 +87,13 @@ void Report(const char* action, const std::string& reason) {
 
 enum class ReadResult { Missing, Read, Failed };
 
+// What a file beyond the size limit is, in the message.
+const char BeyondTheLimit[] = "larger than 16 MB, which no settings file is; it is left as it is";
+static_assert(SettingsFileSizeLimit == 16u << 20, "the message names the limit");
+
 // The file's text and status. Only a regular file is opened, and without
-// blocking, so a FIFO or a device at the path can never hold the program up.
+// blocking, so a FIFO or a device at the path can never hold the program up;
+// no more than the size limit is ever read.
 ReadResult ReadSettingsText(const std::string& path, std::string& text, struct stat& info,
                             std::string& reason) {
   text.clear();
@@ -106,13 +120,21 @@ ReadResult ReadSettingsText(const std::string& path, std::string& text, struct s
   } else if (!S_ISREG(info.st_mode)) {
     reason = NotARegularFile(info.st_mode);
     ok = false;
+  } else if (info.st_size > static_cast<off_t>(SettingsFileSizeLimit)) {
+    reason = std::string("it is ") + BeyondTheLimit;
+    ok = false;
   }
   // Read in one piece where the size allows; a file that grows meanwhile is
-  // read on to its end all the same.
+  // read on to its end, or until it passes the limit.
   if (ok) text.resize(static_cast<size_t>(info.st_size) + 1);
   size_t done = 0;
   while (ok) {
-    if (done == text.size()) text.resize(text.size() * 2);
+    if (done == text.size() && done > SettingsFileSizeLimit) {
+      reason = std::string("it is ") + BeyondTheLimit;
+      ok = false;
+      break;
+    }
+    if (done == text.size()) text.resize(std::min(text.size() * 2, SettingsFileSizeLimit + 1));
     ssize_t n = read(fd, &text[done], text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -129,6 +151,11 @@ ReadResult ReadSettingsText(const std::string& path, std::string& text, struct s
              ", which is not read; it is left as it is";
     ok = false;
   }
+  if (ok && IniOnlyNulBytes(text)) {
+    reason = "it holds nothing but NUL bytes; it is left as it is";
+    ok = false;
+  }
+  if (!ok) text = std::string();  // gives back what a large read took
   return ok ? ReadResult::Read : ReadResult::Failed;
 }
 
@@ -313,13 +340,20 @@ bool WritePendingLocked(std::string& reason) {
     mode = info.st_mode & 07777;
   }
   std::string changed = WithPendingSettings(text);
-  // A file that already holds every value is left as it is: no new inode, no
-  // new time, nothing to wait for on the disk.
-  if (read == ReadResult::Read && changed == text) return true;
-  if (!ReplaceFile(target, changed, mode)) {
-    reason = ErrnoText();
+  if (changed.size() > SettingsFileSizeLimit) {  // the next start would not read it
+    reason = std::string("it would become ") + BeyondTheLimit;
     return false;
   }
+  // A file that already holds every value is left as it is: no new inode, no
+  // new time, nothing to wait for on the disk.
+  if (read == ReadResult::Missing || changed != text) {
+    if (!ReplaceFile(target, changed, mode)) {
+      reason = ErrnoText();
+      return false;
+    }
+  }
+  fileText = std::move(changed);
+  fileTextKnown = true;
   return true;
 }
 
@@ -347,6 +381,8 @@ std::string DefaultSettingsPath() {
 
 void UseSettingsFile(const std::string& path) {
   settingsPath = path;
+  fileText = std::string();
+  fileTextKnown = false;
   ClearPendingSettings();
   if (path.empty()) return;
   // Under the lock, no other instance is in the middle of a write.
@@ -366,13 +402,16 @@ const std::string& SettingsInMemory() { return memoryText; }
 
 int PlatformReadProfileInt(const char* section, const char* key) {
   if (settingsPath.empty()) return IniReadInt(memoryText, section, key);
-  std::string text, reason;
-  struct stat info;
-  if (ReadSettingsText(settingsPath, text, info, reason) == ReadResult::Failed) {
-    Report("read", reason);
-    text.clear();
+  int kept;
+  if (PendingSettingInt(section, key, kept)) return kept;
+  if (!fileTextKnown) {
+    std::string reason;
+    struct stat info;
+    if (ReadSettingsText(settingsPath, fileText, info, reason) == ReadResult::Failed)
+      Report("read", reason);
+    fileTextKnown = true;
   }
-  return IniReadInt(WithPendingSettings(std::move(text)), section, key);
+  return IniReadInt(fileText, section, key);
 }
 
 bool PlatformWriteProfileString(const char* section, const char* key, const char* value) {
