@@ -4,9 +4,12 @@
 // what else can stand at its path, changes kept until the file can be written
 // again and the store of them that the hosts share, two instances writing at
 // once, litter from a cut-short write).
+#include "shell/settings.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,8 +21,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,7 +35,6 @@
 #include "platform/ini_text.h"
 #include "platform/pending_settings.h"
 #include "shell/app.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -660,6 +662,9 @@ struct FileKindCase {
 
 const std::string OwnText = "[Settings]\nSetDefaults=1\nEffect=3\n";
 
+// As long as a file's name may be on most file systems (NAME_MAX).
+std::string LongFileName() { return std::string(251, 'n') + ".ini"; }
+
 bool MakeLinkedFile(const fs::path& file, const fs::path& target, fs::perms perms) {
   WriteFile(target, OwnText);
   fs::permissions(target, perms);
@@ -730,6 +735,17 @@ TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsVal
          struct stat info;
          ASSERT_EQ(stat((d / "lumenvale.ini").c_str(), &info), 0);
          EXPECT_EQ(info.st_uid, 65534u);
+       }},
+      {"link to a file whose name leaves no room for a temporary's beside it",
+       [](const fs::path& f, const fs::path& d) {
+         return MakeLinkedFile(f, d / LongFileName(),
+                               fs::perms::owner_read | fs::perms::owner_write);
+       },
+       3, nullptr,
+       [](const fs::path& f, const fs::path& d) {
+         EXPECT_TRUE(IsLinkTo(f, d / LongFileName())) << "the link is intact";
+         EXPECT_EQ(ReadFile(d / LongFileName()), OwnText + "Letterbox=1\n");
+         EXPECT_EQ(FolderEntries(d), std::vector<std::string>{LongFileName()});
        }},
       {"link to a file not made yet",
        [](const fs::path& f, const fs::path& d) {
@@ -842,6 +858,7 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
     return base + ".lumenvale-writing." + pid + "@" + at + ".a1B2c3";
   };
   const std::string stale = temporary("lumenvale.ini", ended, host);
+  const std::string staleShort = temporary("", ended, host);
   // A person's files, whatever they look like, and temporaries that are
   // someone else's to remove: a writer still running, another machine's.
   std::vector<std::string> kept = {
@@ -860,10 +877,17 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
       "lumenvale.ini.lumenvale-writing.0@" + host + ".a1B2c3",
       "lumenvale.ini.lumenvale-writing." + ended + "@" + host + ".a1-2c3",
       "lumenvale.ini.lumenvale-writing.@" + host + ".a1B2c3",
+      // The short form, without the file's name: a writer still running,
+      // another machine's, a name that goes on.
+      temporary("", running, host),
+      temporary("", ended, host + "x"),
+      temporary("", ended, host) + "x",
+      "x" + temporary("", ended, host),
   };
   for (const std::string& name : kept)
     if (name != "lumenvale.ini") WriteFile(folder / name, "[Settings]\n");
   WriteFile(folder / stale, "[Settings]\n");
+  WriteFile(folder / staleShort, "[Settings]\n");
   // Only plain files of our own are removed.
   const std::string notAFile = "lumenvale.ini.lumenvale-writing." + std::to_string(EndedProcess()) +
                                "@" + host + ".D1r2c3";
@@ -893,12 +917,90 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
                                            "settings.ini.old123", "notes.txt"};
   for (const std::string& name : dotfilesKept) WriteFile(dotfiles / name, "[Settings]\n");
   WriteFile(dotfiles / temporary("settings.ini", ended, host), "[Settings]\n");
+  WriteFile(dotfiles / temporary("", ended, host), "[Settings]\n");
   fs::create_symlink(dotfiles / "settings.ini", file);
   UseSettingsFile(file.string());
   left = FolderEntries(dotfiles);
   std::sort(left.begin(), left.end());
   std::sort(dotfilesKept.begin(), dotfilesKept.end());
   EXPECT_EQ(left, dotfilesKept);
+}
+
+// A path of the given length in folders under root, ending in lumenvale.ini.
+fs::path PathOfLength(const fs::path& root, size_t length) {
+  const std::string name = "/lumenvale.ini";
+  std::string path = root.string();
+  while (path.size() + name.size() + 203 <= length) path += "/" + std::string(200, 'd');
+  path += "/" + std::string(length - path.size() - name.size() - 1, 'e') + name;
+  return path;
+}
+
+// The names of the files made in folder while body runs.
+std::vector<std::string> FilesMadeDuring(const fs::path& folder,
+                                         const std::function<void()>& body) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "cannot watch " << folder << ": " << std::strerror(errno);
+    body();
+    return {};
+  }
+  body();
+  std::vector<std::string> names;
+  alignas(struct inotify_event) char events[64 * 1024];
+  ssize_t n;
+  while ((n = read(watch, events, sizeof events)) > 0) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+      if (event->len > 0) names.push_back(event->name);
+      at += sizeof *event + event->len;
+    }
+  }
+  close(watch);
+  return names;
+}
+
+// Settings paths up to the longest a path may be (PATH_MAX with its NUL).
+// Each write goes through a temporary named within the limits: its full form
+// where that fits, else the short one, which keeps the whole path within
+// PATH_MAX where any name of that form can.
+TEST_F(SettingsFileTest, TheLongestPathsAreWrittenThroughTemporariesNamedWithinTheLimits) {
+  const std::string own = ".lumenvale-writing." + std::to_string(getpid()) + "@" + HostName() + ".";
+  const size_t randomLength = 6;
+  const size_t fullLength = std::strlen("lumenvale.ini") + own.size() + randomLength;
+  // The longest settings path whose temporary's full path stays within PATH_MAX.
+  const size_t fullFits = PATH_MAX - 1 - (fullLength - std::strlen("lumenvale.ini"));
+  // 0: an ordinary path.
+  for (size_t length :
+       {size_t{0}, size_t{4063}, size_t{4080}, fullFits, fullFits + 1, size_t{PATH_MAX - 1}}) {
+    SCOPED_TRACE(length);
+    const fs::path path =
+        length == 0 ? root / "deep" / "lumenvale.ini" : PathOfLength(root / "deep", length);
+    ASSERT_TRUE(length == 0 || path.string().size() == length);
+    const std::string folderPath = path.parent_path().string();
+    const bool shortForm = folderPath.size() + 1 + fullLength >= PATH_MAX;
+    fs::create_directories(folderPath);
+    UseSettingsFile(path.string());
+    SetDisplaySettings(DisplaySettings{});
+    testing::internal::CaptureStderr();
+    std::vector<std::string> made = FilesMadeDuring(folderPath, [] {
+      LoadDisplaySettings();  // three writes of the first run
+      FlipLetterbox();
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFile(path), "[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\nLetterbox=1\n");
+    EXPECT_EQ(FolderEntries(folderPath), std::vector<std::string>{"lumenvale.ini"});
+    EXPECT_EQ(made.size(), 4u) << "one temporary for each write";
+    const std::string prefix = (shortForm ? "" : "lumenvale.ini") + own;
+    for (const std::string& name : made) {
+      EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+      EXPECT_EQ(name.size(), prefix.size() + randomLength) << name;
+      EXPECT_LE(name.size(), size_t{NAME_MAX}) << name;
+      if (folderPath.size() + 1 + prefix.size() + randomLength < PATH_MAX) {
+        EXPECT_LT(folderPath.size() + 1 + name.size(), size_t{PATH_MAX}) << name;
+      }
+    }
+    fs::remove_all(root / "deep");
+  }
 }
 
 // Millions of lines that a search for '=' or ']' could run past: a reader

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,13 +51,14 @@ constexpr int LockPollMs = 2;
 // Links followed before the path counts as a loop (the kernel's own limit).
 constexpr int MaxLinks = 40;
 // A temporary file is named <file>.lumenvale-writing.<pid>@<host>.<6 random
-// letters or digits>: no name a person would give a file, and it tells which
-// process on which machine made it, so that a leftover is removed only once
-// that process is gone.
+// letters or digits>, or in short .lumenvale-writing.<pid>@<host>.<6 ...>
+// where the full name would not fit: no name a person would give a file, and
+// it tells which process on which machine made it, so that a leftover is
+// removed only once that process is gone. It is made, renamed and removed by
+// its name within its folder, so a folder whose path nearly fills PATH_MAX
+// (where no such name fits within PATH_MAX) holds it all the same.
 const char TemporaryMarker[] = ".lumenvale-writing.";
-// mkstemp replaces the X's with letters and digits.
-const char TemporaryRandom[] = "XXXXXX";
-constexpr size_t TemporaryRandomLength = sizeof TemporaryRandom - 1;
+constexpr size_t TemporaryRandomLength = 6;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -238,44 +241,83 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// mode: the permissions to give the file (those of the file it replaces), or
-// 0 to keep the private ones of a new temporary file.
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return std::string();
   return name;
 }
 
-// What the temporary files of this process beside path start with.
-std::string TemporaryPrefix(const std::string& path) {
-  return path + TemporaryMarker + std::to_string(getpid()) + "@" + HostName() + ".";
+// What the names of this process's temporaries beside the file at path (in
+// the open folder) start with: the short form where the full one would pass
+// the longest name the folder takes, or make a path longer than PATH_MAX.
+std::string TemporaryPrefix(int folder, const std::string& path) {
+  const std::string own = TemporaryMarker + std::to_string(getpid()) + "@" + HostName() + ".";
+  long longestName = fpathconf(folder, _PC_NAME_MAX);
+  if (longestName <= 0) longestName = NAME_MAX;
+  const std::string fileName = NameOf(path);
+  const size_t fullName = fileName.size() + own.size() + TemporaryRandomLength;
+  if (fullName <= static_cast<size_t>(longestName) &&
+      path.size() - fileName.size() + fullName < PATH_MAX)
+    return fileName + own;
+  return own;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::string pattern = TemporaryPrefix(path) + TemporaryRandom;
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, text);
-  if (written && mode != 0) written = fchmod(fd, mode) == 0;
-  written = written && fsync(fd) == 0;
-  int saved = errno;
-  written = close(fd) == 0 && written;
-  if (!written || std::rename(temporary.data(), path.c_str()) != 0) {
-    if (written) saved = errno;
-    unlink(temporary.data());
-    errno = saved;
-    return false;
+// Creates a new file, private to its owner, whose name is prefix and random
+// letters and digits; name receives it. The descriptor, or -1 (errno says why).
+int CreateTemporary(int folder, const std::string& prefix, std::string& name) {
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t state =
+      static_cast<uint64_t>(now.tv_sec) * 1000000007u + static_cast<uint64_t>(now.tv_nsec);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // One step of splitmix64: unlike names for every attempt.
+    uint64_t bits = state += 0x9E3779B97F4A7C15u;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
+    name = prefix;
+    for (size_t i = 0; i < TemporaryRandomLength; ++i, bits /= sizeof Letters - 1)
+      name += Letters[bits % (sizeof Letters - 1)];
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return true;
+  return -1;
+}
+
+// Puts text in place of the file at path through a temporary beside it.
+// mode: the permissions to give the file (those of the file it replaces), or
+// 0 to keep the private ones of a new temporary file.
+bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
+  int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  const std::string fileName = NameOf(path);
+  std::string temporary;
+  int fd = CreateTemporary(folder, TemporaryPrefix(folder, path), temporary);
+  int error = errno;
+  bool replaced = false;
+  if (fd >= 0) {
+    bool written = WriteAll(fd, text) && (mode == 0 || fchmod(fd, mode) == 0) && fsync(fd) == 0;
+    error = errno;
+    if (close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    replaced = written && renameat(folder, temporary.c_str(), folder, fileName.c_str()) == 0;
+    if (written && !replaced) error = errno;
+    if (!replaced) unlinkat(folder, temporary.c_str(), 0);
+  }
+  close(folder);
+  errno = error;
+  return replaced;
 }
 
 // The process id in the name of a temporary file beside a file named
-// fileName that a process of this machine made, or 0 when name is not such a
-// file's name.
+// fileName that a process of this machine made (in either form), or 0 when
+// name is not such a file's name.
 long TemporaryWriter(const std::string& name, const std::string& fileName) {
-  const std::string head = fileName + TemporaryMarker;
+  std::string head = fileName + TemporaryMarker;
+  if (name.compare(0, head.size(), head) != 0) head = TemporaryMarker;
   const std::string host = HostName();
   if (host.empty() || name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
     return 0;
