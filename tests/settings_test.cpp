@@ -543,6 +543,21 @@ TEST_F(SettingsFileTest, StoringALookWhereNoFileCanBeWrittenSaysSo) {
   EXPECT_TRUE(fs::is_directory(file));
 }
 
+// The path in a message is the user's text: a newline or an escape sequence
+// in it must neither split the message nor reach the terminal.
+TEST_F(SettingsFileTest, TheMessageShowsControlCharactersOfThePathEscaped) {
+  const fs::path odd = root / "new\nline\t\x1b[31mred";
+  fs::create_directories(odd / "lumenvale.ini");  // a directory where the file belongs
+  UseSettingsFile((odd / "lumenvale.ini").string());
+  testing::internal::CaptureStderr();
+  LoadDisplaySettings();
+  FlipLetterbox();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "lumenvale: cannot read the settings file " + root.string() +
+                "/new\\nline\\t\\x1b[31mred/lumenvale.ini (it is a directory, not a regular "
+                "file); changes are kept in memory until it can be written\n");
+}
+
 TEST_F(SettingsFileTest, UsingTheFileAgainRetriesIt) {
   fs::create_directories(file);  // a directory where the file belongs
   testing::internal::CaptureStderr();

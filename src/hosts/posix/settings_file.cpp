@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/posix/message_text.h"
 #include "platform/ini_text.h"
 #include "platform/pending_settings.h"
 #include "platform/platform.h"
@@ -85,7 +86,7 @@ void Report(const char* action, const std::string& reason) {
   std::fprintf(stderr,
                "lumenvale: cannot %s the settings file %s (%s); changes are kept in memory "
                "until it can be written\n",
-               action, settingsPath.c_str(), reason.c_str());
+               action, EscapedForMessage(settingsPath).c_str(), reason.c_str());
 }
 
 enum class ReadResult { Missing, Read, Failed };
