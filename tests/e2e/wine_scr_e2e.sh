@@ -237,9 +237,15 @@ rm -f "$ini"
 
 # --- /s: the full-screen saver ----------------------------------------------
 start_full_screen
-eval "$(xdotool getwindowgeometry --shell "$(saver_window)")"
-[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] ||
-  fail "the saver window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x720 screen"
+# Wine may still be making or placing the window when it is first found.
+saver_geometry=""
+covers_screen() {
+  local id
+  id=$(saver_window)
+  [ -n "$id" ] && saver_geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s ' \n' ' ') &&
+    [[ $saver_geometry == *"Position: 0,0 "*"Geometry: 1280x720"* ]]
+}
+poll 30 covers_screen || fail "the saver window does not cover the 1280x720 screen: ${saver_geometry:-none found}"
 pass "/s covers the screen"
 
 # The window size comes last, after the first-run defaults.
