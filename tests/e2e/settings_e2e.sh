@@ -94,7 +94,7 @@ check_no_settings_file() {
   peak=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$saver_pid/status")
   [ "$peak" -lt 1024 ] || fail "$name: the program took $peak MB"
   # L puts the letterbox bars on: the change holds in memory.
-  xdotool windowfocus --sync "$window" key l
+  keys_to "$window" l
   wait_for "$name: L shows the letterbox bars" 30 bars_shown
   save_shot "$output_dir/settings_e2e_${name// /_}_letterbox.png"
   poll_interval=0.1
@@ -127,7 +127,7 @@ ini_has() { [ -f "$ini" ] && grep -qx "$1" "$ini"; }
 for line in SetDefaults=1 Effect=1 ShowFog=1; do
   wait_for "the first-run $line in the settings file of 4095 characters" 30 ini_has "$line"
 done
-xdotool windowfocus --sync "$window" key g
+keys_to "$window" g
 wait_for "G stores ShowFog=0 in the settings file of 4095 characters" 30 ini_has ShowFog=0
 stop_saver
 [ "$(settings_messages)" -eq 0 ] || fail "messages about the settings file of 4095 characters"
