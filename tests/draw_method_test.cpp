@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "render/bloom.h"
 #include "render/entity_drawing.h"
 #include "render/glow_canvas.h"

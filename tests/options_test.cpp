@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
 #include "shell/app.h"

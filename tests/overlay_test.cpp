@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "decorations/lights.h"
-#include "display/gl_context.h"
+#include "display/text.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "screen_test_support.h"
 #include "shell/city_cycle.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include "camera/visibility.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
 #include "display/rasterizer.h"
 #include "foundations/world.h"
 #include "geometry/entity.h"

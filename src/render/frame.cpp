@@ -2,7 +2,8 @@
 
 #include "camera/camera.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"

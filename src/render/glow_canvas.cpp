@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "display/framebuffer.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "render/glow_canvas_testing.h"
 #include "textures/texture_bank.h"

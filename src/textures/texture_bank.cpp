@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "textures/sign_textures.h"
 #include "textures/sky_textures.h"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/posix/keysyms.h"
 #include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/monitors.h"
@@ -253,21 +254,6 @@ bool IsDesktopKey(KeySym symbol) {
          symbol == XK_Sys_Req || (symbol >= 0x1008FF00 && symbol <= 0x1008FFFF);
 }
 
-unsigned VirtualKeyFor(KeySym symbol) {
-  switch (symbol) {
-    case XK_e: case XK_E: return KeyE;
-    case XK_f: case XK_F: return KeyF;
-    case XK_g: case XK_G: return KeyG;
-    case XK_l: case XK_L: return KeyL;
-    case XK_r: case XK_R: return KeyR;
-    case XK_t: case XK_T: return KeyT;
-    case XK_w: case XK_W: return KeyW;
-    case XK_F1: return KeyF1;
-    case XK_Escape: return KeyEscape;
-    default: return 0x100u + static_cast<unsigned>(symbol & 0xFFFF);  // outside the key table
-  }
-}
-
 uint64_t MonotonicMicroseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -297,7 +283,7 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
         SetFullScreen(!fullScreen);
         return true;
       }
-      return AppKeyDown(VirtualKeyFor(symbol));  // any other key ends it
+      return AppKeyDown(VirtualKeyForKeysym(symbol));  // any other key ends it
     }
     case ButtonPress:
     case ButtonRelease: {
