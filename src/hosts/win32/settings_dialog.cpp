@@ -69,6 +69,16 @@ DisplaySettings ChosenLook(HWND dialog) {
   return look;
 }
 
+// Where the settings could not be saved, why, and what to do about it.
+std::wstring SaveFailureText() {
+  const std::wstring& folder = SettingsFolderPath();
+  return L"The settings could not be saved to " + SettingsFilePath() + L".\n\nWindows says: " +
+         LastSettingsWriteFailure() + L"\n\nCheck that " +
+         (folder.empty() ? std::wstring(L"the folder") : L"the folder " + folder) +
+         L" exists and can be written to, that lumenvale.ini in it is not read-only, and that "
+         L"the disk is not full. Then click OK again, or Cancel to close without saving.";
+}
+
 // The saver's icon in the title bar and the task bar, at the size each wants.
 void ShowIcon(HWND dialog, WPARAM which, int sizeMetric) {
   int pixels = GetSystemMetrics(sizeMetric);
@@ -91,8 +101,7 @@ WINBOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wPar
         case IDOK:
           if (!AppStoreLook(ChosenLook(dialog))) {
             // The dialog stays open: the choice is not lost, and Cancel leaves.
-            std::wstring text = L"The settings could not be saved to " + SettingsFilePath() + L".";
-            MessageBoxW(dialog, text.c_str(), L"Lumenvale", MB_OK | MB_ICONERROR);
+            MessageBoxW(dialog, SaveFailureText().c_str(), L"Lumenvale", MB_OK | MB_ICONERROR);
             return TRUE;
           }
           EndDialog(dialog, IDOK);

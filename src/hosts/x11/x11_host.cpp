@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "hosts/posix/keysyms.h"
+#include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/monitors.h"
 #include "hosts/x11/options.h"
@@ -105,7 +106,8 @@ XVisualInfo* GivenWindowVisual(const XWindowAttributes& attributes) {
 // that the daemon or locker can log, and a failure status so that it can
 // fall back to another display mode.
 [[noreturn]] void ExitWithoutGl(const char* what) {
-  std::fprintf(stderr, "lumenvale: %s on display %s\n", what, DisplayString(display));
+  std::fprintf(stderr, "lumenvale: %s on display %s\n", what,
+               EscapedForMessage(DisplayString(display)).c_str());
   XCloseDisplay(display);
   std::exit(1);
 }
@@ -336,7 +338,8 @@ void OpenDisplay(const std::string& name) {
   if (shown == nullptr || *shown == '\0')
     std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
   else
-    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", shown);
+    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n",
+                 EscapedForMessage(shown).c_str());
   std::exit(1);
 }
 
@@ -431,13 +434,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.outcome == HostOptions::Invalid) {
-    std::fprintf(stderr, "lumenvale: %s\n", options.error.c_str());
+    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(options.error).c_str());
     std::fputs(HostUsageText().c_str(), stderr);
     return 2;
   }
   std::string targetError;
   if (!ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), targetError)) {
-    std::fprintf(stderr, "lumenvale: %s\n", targetError.c_str());
+    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(targetError).c_str());
     return 2;
   }
 
