@@ -28,6 +28,7 @@
 #include "shell/app.h"
 #include "shell/city_cycle.h"
 #include "shell/settings.h"
+#include "street/cars_testing.h"
 #include "street_test_support.h"
 #include "support/test_support.h"
 

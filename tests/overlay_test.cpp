@@ -15,6 +15,7 @@
 #include "display/text.h"
 #include "display/window_views.h"
 #include "platform/gl.h"
+#include "render/overlay_testing.h"
 #include "screen_test_support.h"
 #include "shell/city_cycle.h"
 #include "street/cars.h"

@@ -319,7 +319,7 @@ TEST_F(SettingsInMemoryTest, StoringALookWritesEveryKeyAndTheMarkerAndKeepsTheOt
   DisplaySettings look;
   look.letterbox = true;
   look.showFps = true;
-  look.effect = Effect::SignsPreview;
+  look.effect = Effect::SignTexture;
   look.flat = true;
   look.sameView = true;
   EXPECT_TRUE(StoreDisplaySettings(look));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/display_settings.h"
+#include "display/window_views_testing.h"
 #include "platform/gl.h"
 
 namespace {

@@ -37,7 +37,6 @@ int BarHeight();
 // letterbox bars) in the window, GL window coordinates.
 int ViewLeft();
 int ViewBottom();
-float RenderAspect();
 
 // The largest texture edge that fits: GL's limit and the sides of every
 // view's render area.

@@ -8,6 +8,7 @@
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "render/draw_method.h"
+#include "render/entity_drawing_testing.h"
 #include "render/view_culling.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/effects.h"
+#include "render/overlay_testing.h"
 #include "street/cars.h"
 #include "textures/texture_bank.h"
 

@@ -20,4 +20,3 @@ void DrawHelp();
 void SetHelpLines(std::vector<std::string> lines);
 void ToggleHelp();
 bool HelpShown();
-int ShownFps();

@@ -10,6 +10,7 @@
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
+#include "street/cars_testing.h"
 #include "textures/texture_bank.h"
 
 namespace {
