@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/posix/keysyms.h"
+#include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/monitors.h"
 #include "hosts/x11/options.h"
@@ -104,7 +106,8 @@ XVisualInfo* GivenWindowVisual(const XWindowAttributes& attributes) {
 // that the daemon or locker can log, and a failure status so that it can
 // fall back to another display mode.
 [[noreturn]] void ExitWithoutGl(const char* what) {
-  std::fprintf(stderr, "lumenvale: %s on display %s\n", what, DisplayString(display));
+  std::fprintf(stderr, "lumenvale: %s on display %s\n", what,
+               EscapedForMessage(DisplayString(display)).c_str());
   XCloseDisplay(display);
   std::exit(1);
 }
@@ -251,21 +254,6 @@ bool IsDesktopKey(KeySym symbol) {
          symbol == XK_Sys_Req || (symbol >= 0x1008FF00 && symbol <= 0x1008FFFF);
 }
 
-unsigned VirtualKeyFor(KeySym symbol) {
-  switch (symbol) {
-    case XK_e: case XK_E: return KeyE;
-    case XK_f: case XK_F: return KeyF;
-    case XK_g: case XK_G: return KeyG;
-    case XK_l: case XK_L: return KeyL;
-    case XK_r: case XK_R: return KeyR;
-    case XK_t: case XK_T: return KeyT;
-    case XK_w: case XK_W: return KeyW;
-    case XK_F1: return KeyF1;
-    case XK_Escape: return KeyEscape;
-    default: return 0x100u + static_cast<unsigned>(symbol & 0xFFFF);  // outside the key table
-  }
-}
-
 uint64_t MonotonicMicroseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -295,7 +283,7 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
         SetFullScreen(!fullScreen);
         return true;
       }
-      return AppKeyDown(VirtualKeyFor(symbol));  // any other key ends it
+      return AppKeyDown(VirtualKeyForKeysym(symbol));  // any other key ends it
     }
     case ButtonPress:
     case ButtonRelease: {
@@ -350,7 +338,8 @@ void OpenDisplay(const std::string& name) {
   if (shown == nullptr || *shown == '\0')
     std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
   else
-    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", shown);
+    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n",
+                 EscapedForMessage(shown).c_str());
   std::exit(1);
 }
 
@@ -445,13 +434,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.outcome == HostOptions::Invalid) {
-    std::fprintf(stderr, "lumenvale: %s\n", options.error.c_str());
+    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(options.error).c_str());
     std::fputs(HostUsageText().c_str(), stderr);
     return 2;
   }
   std::string targetError;
   if (!ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), targetError)) {
-    std::fprintf(stderr, "lumenvale: %s\n", targetError.c_str());
+    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(targetError).c_str());
     return 2;
   }
 
