@@ -71,8 +71,8 @@ void EmitPrimitives(const Mesh& mesh) {
 // the diagonal is no edge of the quad, so the line view leaves it out. Quad
 // k of a strip has the strip's vertices 2k, 2k + 1, 2k + 3, 2k + 2 as its
 // corners and is cut along the diagonal from corner 0, a quad of GL_QUADS
-// along the one from corner 1: these are the triangles that Mesa's draw
-// module makes of either, so its pixels stay the same.
+// along the one from corner 1: these are the triangles, in their order,
+// that Mesa's draw module makes of either, so its pixels stay the same.
 struct TriangleCorner {
   int corner;
   bool edge;
@@ -188,7 +188,6 @@ void Compile(Mesh& mesh) {
 }
 
 void SetMeshRecording(MeshRecording newRecording) { recording = newRecording; }
-MeshRecording CurrentMeshRecording() { return recording; }
 
 void BeginGatheringBounds() {
   gathering = true;

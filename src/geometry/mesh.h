@@ -47,7 +47,6 @@ void Compile(Mesh& mesh);
 // compiled from now on take the choice.
 enum class MeshRecording { Primitives, Triangles };
 void SetMeshRecording(MeshRecording recording);
-MeshRecording CurrentMeshRecording();
 
 // Between these calls every Render also widens a box around the rendered
 // vertices: the entity registry takes each ground block's bounds this way
