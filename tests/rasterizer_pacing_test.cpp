@@ -1,9 +1,8 @@
 // Frames on a rasteriser without a GPU hand the driver's threads a part of
-// the frame every so many block lists and wait for the part before the last
-// one, which bounds the binned scenes that the driver keeps (hundreds of
-// megabytes on a loaded machine otherwise) while its threads and the frame's
-// keep working side by side; without fences they wait for everything, more
-// often. GPU
+// the frame every so many block lists and wait for the part before it, which
+// bounds the binned scenes that the driver keeps (hundreds of megabytes on a
+// loaded machine otherwise) while its threads and the frame's keep working
+// side by side; without fences they wait for everything, more often. GPU
 // drivers are never made to wait. This program stands in for glCallList,
 // glFinish and the fence calls (handed out through eglGetProcAddress) to see
 // the order in which a frame issues them, and passes each on.
@@ -156,7 +155,7 @@ class RasterizerPacing : public testing::Test {
   }
 };
 
-TEST_F(RasterizerPacing, WithFencesAFrameWaitsOnlyForThePartHandedOverBeforeTheLast) {
+TEST_F(RasterizerPacing, WithFencesAFrameWaitsOnlyForThePartHandedOverBefore) {
   ASSERT_TRUE(RasterizerFences()) << "Mesa's llvmpipe has GL 3.2 fences";
   RecordFrame();
   EXPECT_EQ(Count(Call::Finish), 0) << "no wait for everything";
@@ -164,20 +163,23 @@ TEST_F(RasterizerPacing, WithFencesAFrameWaitsOnlyForThePartHandedOverBeforeTheL
   EXPECT_GE(Count(Call::Fence), lists / 140);
   // The sky band's list and the like may join a run of block lists.
   EXPECT_LE(LongestRunWithout(Call::Fence), 128 + 2);
-  // Each hand-over waits for the fence placed two hand-overs before it (the
-  // frame's first ones for those of the frame before), never for the last
-  // one: that part stays queued for the threads.
-  std::vector<void*> placed;
+  // Each hand-over waits for the fence placed by the one before it (the
+  // frame's first, for the last one of the frame before), and for nothing
+  // that was handed over since: the part just handed over keeps drawing.
+  void* placed = nullptr;
+  int waits = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].call != Call::Fence) continue;
-    if (placed.size() >= 2) {
+    if (calls[i].call == Call::Fence) {
       ASSERT_GT(i, 0u);
-      EXPECT_EQ(calls[i - 1].call, Call::Wait) << "call " << i;
-      EXPECT_EQ(calls[i - 1].fence, placed[placed.size() - 2]) << "call " << i;
+      if (placed != nullptr) {
+        EXPECT_EQ(calls[i - 1].call, Call::Wait) << "call " << i;
+        EXPECT_EQ(calls[i - 1].fence, placed) << "call " << i;
+      }
+      placed = calls[i].fence;
     }
-    placed.push_back(calls[i].fence);
+    waits += calls[i].call == Call::Wait;
   }
-  EXPECT_EQ(Count(Call::Wait), Count(Call::Fence)) << "one wait per hand-over, the frame's first for the frame before";
+  EXPECT_EQ(waits, Count(Call::Fence)) << "one wait per hand-over, the frame's first for the frame before";
 }
 
 TEST_F(RasterizerPacing, WithoutFencesAFrameWaitsForEverythingEverySixteenBlockLists) {

@@ -32,12 +32,9 @@ struct FenceCalls {
 };
 FenceCalls calls;
 bool fencesIgnored = false;
-// The fences of the last two hand-overs, the older first. A hand-over waits
-// for the older: while the threads finish it, the newer part lies queued
-// behind it, so they never run dry, and three scenes at most are in use
-// (the one they draw, the one queued, the one being binned).
-constexpr int PartsQueued = 2;
-Fence handOvers[PartsQueued] = {};
+// The fence of the last hand-over: the work before it is what the next
+// hand-over waits for.
+Fence lastHandOver = nullptr;
 
 // Once, for the context of the process.
 void LookUpCalls() {
@@ -78,12 +75,11 @@ void HandOverToRasterizer() {
     glFinish();
     return;
   }
-  if (handOvers[0] != nullptr) {
-    calls.wait(handOvers[0], SyncFlushCommandsBit, WaitBoundNanoseconds);
-    calls.remove(handOvers[0]);
+  if (lastHandOver != nullptr) {
+    calls.wait(lastHandOver, SyncFlushCommandsBit, WaitBoundNanoseconds);
+    calls.remove(lastHandOver);
   }
-  for (int i = 0; i + 1 < PartsQueued; ++i) handOvers[i] = handOvers[i + 1];
-  handOvers[PartsQueued - 1] = calls.place(SyncGpuCommandsComplete, 0);
+  lastHandOver = calls.place(SyncGpuCommandsComplete, 0);
   // A fence alone need not start the work before it; the flush does, so the
   // threads begin on this part now.
   glFlush();
@@ -91,11 +87,10 @@ void HandOverToRasterizer() {
 
 void IgnoreRasterizerFencesForTests(bool ignore) {
   fencesIgnored = ignore;
-  // Waits without fences leave these unused; the GL may delete a fence
-  // still pending.
-  if (!ignore) return;
-  for (Fence& fence : handOvers) {
-    if (fence != nullptr) calls.remove(fence);
-    fence = nullptr;
+  // Waits without fences leave the last one unused; the GL may delete a
+  // fence still pending.
+  if (ignore && lastHandOver != nullptr) {
+    calls.remove(lastHandOver);
+    lastHandOver = nullptr;
   }
 }

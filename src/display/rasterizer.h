@@ -17,7 +17,7 @@ bool RasterizerFences();
 
 // Hands the rasteriser's threads the draws issued since the last hand-over
 // and, with fences, waits until they have finished the part handed over
-// two hand-overs ago: they draw one part while the next lies queued and the
-// caller issues a third, and the driver holds the binned data of three
-// parts at most. Without fences it waits for everything.
+// before it: they draw one part while the caller issues the next, and the
+// driver holds the binned data of two parts at most. Without fences it
+// waits for everything.
 void HandOverToRasterizer();

@@ -48,12 +48,12 @@ void PlanBlocks(BeyondFog beyondFog) {
 // scene, up to dozens, and keeps each one's binned data (up to 36 MB) until
 // it uses that scene again, so a loaded machine's memory swings by hundreds
 // of megabytes. Handing the threads a part of the frame every so many block
-// lists, and waiting for the part handed over before the last, keeps three
-// scenes in use while the threads and this one work side by side. Without
-// fences the hand-over waits for everything, which bounds the memory the
-// same way but makes the threads and this one take turns, so it comes more
-// often, as each part then lies in one scene. A GPU would only stall on
-// such a wait, so there it is left out.
+// lists, and waiting for the part before it, keeps two scenes in use while
+// the threads and this one work side by side. Without fences the hand-over
+// waits for everything, which bounds the memory the same way but makes the
+// threads and this one take turns, so it comes more often, as each part then
+// lies in one scene. A GPU would only stall on such a wait, so there it is
+// left out.
 constexpr int ListsPerPartWithFences = 128;
 constexpr int ListsPerPartWithoutFences = 16;
 int listsSinceHandOver = 0;
