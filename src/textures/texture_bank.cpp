@@ -46,9 +46,14 @@ const TextureRecipe CreationOrder[] = {
 };
 constexpr int EntryCount = sizeof CreationOrder / sizeof CreationOrder[0];
 
-TextureEntry entries[EntryCount];
-TextureEntry* bank = nullptr;
-bool ready = false;
+// The entries in creation order, the chain through them in build order, and
+// whether every one is painted.
+struct Bank {
+  TextureEntry entries[EntryCount];
+  TextureEntry* first = nullptr;
+  bool ready = false;
+};
+Bank bank;
 
 constexpr int FirstWindowKind = static_cast<int>(TextureKind::WindowsPlain);
 constexpr int WindowKindCount = static_cast<int>(TextureKind::WindowsLow) - FirstWindowKind + 1;
@@ -120,11 +125,11 @@ bool BeginOffscreenCanvas(int size, unsigned& previous) {
 // A second call (a host or tool starting up again in the same process)
 // starts the bank over with the names it already has.
 void CreateTextureBank() {
-  bank = nullptr;
-  ready = false;
+  bank.first = nullptr;
+  bank.ready = false;
   for (int i = 0; i < EntryCount; ++i) {
     const TextureRecipe& recipe = CreationOrder[i];
-    TextureEntry& entry = entries[i];
+    TextureEntry& entry = bank.entries[i];
     entry.kind = recipe.kind;
     if (entry.glName == 0) glGenTextures(1, &entry.glName);
     entry.requestedSize = recipe.size;
@@ -133,8 +138,8 @@ void CreateTextureBank() {
     entry.transparent = recipe.transparent;
     entry.mipmapped = recipe.mipmapped;
     entry.clamped = recipe.clamped;
-    entry.next = bank;
-    bank = &entry;
+    entry.next = bank.first;
+    bank.first = &entry;
   }
 }
 
@@ -147,10 +152,10 @@ int FittedTextureSize(const TextureEntry& entry) {
   return size;
 }
 
-TextureEntry* FirstTextureEntry() { return bank; }
+TextureEntry* FirstTextureEntry() { return bank.first; }
 
 TextureEntry* FindTextureEntry(TextureKind kind) {
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next)
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next)
     if (entry->kind == kind) return entry;
   return nullptr;
 }
@@ -168,24 +173,25 @@ unsigned WindowTexture(int seed) {
 }
 
 void ResetTextureBank() {
-  ready = false;
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) entry->built = false;
+  bank.ready = false;
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next)
+    entry->built = false;
 }
 
-bool TextureBankReady() { return ready; }
+bool TextureBankReady() { return bank.ready; }
 
 void TextureBankTick() {
-  if (ready) return;
+  if (bank.ready) return;
   // A window without area (minimized) has no canvas: painting waits until it
   // has room again rather than leaving empty textures for the next city.
   if (TextureImageSize() < 1) return;
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) {
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next) {
     if (!entry->built) {
       BuildTexture(*entry);
       return;
     }
   }
-  ready = true;
+  bank.ready = true;
 }
 
 void BuildTexture(TextureEntry& entry) {
