@@ -120,6 +120,63 @@ bool BeginOffscreenCanvas(int size, unsigned& previous) {
   return true;
 }
 
+// Gives the entry's texture an empty size × size image, linear filters and,
+// if it is clamped, edge clamping.
+void MakeTextureImage(const TextureEntry& entry, int size) {
+  glBindTexture(GL_TEXTURE_2D, entry.glName);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (entry.clamped) {
+    GLint wrap = EdgeClampWrapMode();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  }
+}
+
+// Sets up the canvas's lower-left size × size square for a painter and
+// clears it; the painter's modelview matrix is pushed.
+void BeginPainting(const TextureEntry& entry, int size) {
+  // Image coordinates: texels, y downward.
+  glViewport(0, 0, size, size);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size, size, 0, 0.1, 2048);
+  // The additive-scene effect leaves a shift in the texture matrix; painters
+  // that draw with other textures must sample them unshifted.
+  glMatrixMode(GL_TEXTURE);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+
+  // Every primitive of a painter lies at one depth and must cover the earlier
+  // ones, so depth testing stays out of the way.
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glTranslatef(0, 0, -10);
+
+  glClearColor(0, 0, 0, entry.transparent ? 0.0f : 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+// The filters of the copied image: mipmaps built from it, or one level
+// magnified nearest.
+void FilterCopiedImage(const TextureEntry& entry, int size) {
+  if (entry.mipmapped) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+}
+
 }  // namespace
 
 // A second call (a host or tool starting up again in the same process)
@@ -200,58 +257,16 @@ void BuildTexture(TextureEntry& entry) {
   unsigned windowFramebuffer = 0;
   bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
 
-  glBindTexture(GL_TEXTURE_2D, entry.glName);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  if (entry.clamped) {
-    GLint wrap = EdgeClampWrapMode();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  }
-
-  // Image coordinates: texels, y downward.
-  glViewport(0, 0, size, size);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(0, size, size, 0, 0.1, 2048);
-  // The additive-scene effect leaves a shift in the texture matrix; painters
-  // that draw with other textures must sample them unshifted.
-  glMatrixMode(GL_TEXTURE);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-
-  // Every primitive of a painter lies at one depth and must cover the earlier
-  // ones, so depth testing stays out of the way.
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_FOG);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glTranslatef(0, 0, -10);
-
-  glClearColor(0, 0, 0, entry.transparent ? 0.0f : 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-
+  MakeTextureImage(entry, size);
+  BeginPainting(entry, size);
   Paint(entry);
-
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
 
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
   if (offscreen) BindFramebuffer(windowFramebuffer);
-  if (entry.mipmapped) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  } else {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  }
+  FilterCopiedImage(entry, size);
 
   ResizeView();
   entry.built = true;
