@@ -305,20 +305,44 @@ void ApplyLookOptions(const HostOptions& options) {
   AppUseLook(LookWithOptions(options, IsDisplayMode(options) ? DisplayModeLook() : AppLook()));
 }
 
+WindowLimits WindowLimitsOf(int maxViewportWidth, int maxViewportHeight, long maxRequestBytes) {
+  // An image request's own fields before its pixels.
+  constexpr long ImageRequestHeaderBytes = 24;
+  // A bound that is not known (a driver that answers 0) bounds nothing.
+  auto within = [](long limit, long bound) { return bound > 0 && bound < limit ? bound : limit; };
+  WindowLimits limits;
+  limits.width = static_cast<int>(
+      within(within(MaxWindowSide, maxViewportWidth), (maxRequestBytes - ImageRequestHeaderBytes) / 4));
+  limits.height = static_cast<int>(within(MaxWindowSide, maxViewportHeight));
+  return limits;
+}
+
 WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
-                                    int storedWidth, int storedHeight) {
+                                    int storedWidth, int storedHeight, WindowLimits limits) {
   if (options.geometry) return *options.geometry;
+  // What is restored or chosen fits the screen and what can be drawn.
+  const int fitWidth = std::min(screenWidth, limits.width);
+  const int fitHeight = std::min(screenHeight, limits.height);
   WindowGeometry geometry;
   // A stored size too small to use (a window shrunk by accident to a few
-  // pixels) is not restored; nor is one that the screen could not show.
-  if (storedWidth >= std::min(MinRestoredWidth, screenWidth) &&
-      storedHeight >= std::min(MinRestoredHeight, screenHeight)) {
-    geometry.width = storedWidth < screenWidth ? storedWidth : screenWidth;
-    geometry.height = storedHeight < screenHeight ? storedHeight : screenHeight;
+  // pixels) is not restored; a larger one than fits is made to fit.
+  if (storedWidth >= std::min(MinRestoredWidth, fitWidth) &&
+      storedHeight >= std::min(MinRestoredHeight, fitHeight)) {
+    geometry.width = std::min(storedWidth, fitWidth);
+    geometry.height = std::min(storedHeight, fitHeight);
     return geometry;
   }
-  const double scale = std::min({1.0, 0.8 * screenWidth / 1280.0, 0.8 * screenHeight / 720.0});
+  const double scale = std::min({1.0, 0.8 * fitWidth / 1280.0, 0.8 * fitHeight / 720.0});
   geometry.width = std::max(1, static_cast<int>(1280 * scale));
   geometry.height = std::max(1, static_cast<int>(720 * scale));
   return geometry;
+}
+
+std::string GeometryBeyondLimits(const HostOptions& options, WindowLimits limits) {
+  if (!options.geometry) return std::string();
+  const WindowGeometry& asked = *options.geometry;
+  if (asked.width <= limits.width && asked.height <= limits.height) return std::string();
+  return "--geometry " + std::to_string(asked.width) + "x" + std::to_string(asked.height) +
+         " is larger than this display can draw: at most " + std::to_string(limits.width) + "x" +
+         std::to_string(limits.height);
 }
