@@ -23,7 +23,8 @@ bool StopRequested();
 // then sees StopRequested at its next turn, and the grace still holds).
 int StopSignalFd();
 
-// The loop has ended and the program goes to its end in order, which takes a
-// bounded time: the grace no longer runs (so that what runs at exit, a leak
-// check included, is not cut short), and later stop signals are ignored.
+// What is left of the run waits for nothing outside the program (no server,
+// no disk) and takes a bounded time: the grace no longer runs, so that what
+// runs at exit, a leak check included, is not cut short, and later stop
+// signals are ignored.
 void EndingInOrder();

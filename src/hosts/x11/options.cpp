@@ -249,7 +249,9 @@ std::string HostUsageText() {
       "With XSCREENSAVER_WINDOW set and no place given, it draws into that window.\n"
       "Its own window:\n"
       "  --geometry WxH[+X+Y]        its size (default: the last one, else at most\n"
-      "                              1280x720 and 80 % of the screen) and place\n"
+      "                              1280x720 and 80 % of the screen) and place;\n"
+      "                              the size at most what OpenGL draws on the\n"
+      "                              display (often 16384x16384)\n"
       "  --fullscreen                start full screen (F11 toggles)\n"
       "The look for this run, never stored. In its own window these go over the\n"
       "stored settings; in a given window (--root, --window-id) over the defaults\n"
@@ -278,9 +280,11 @@ std::string HostUsageText() {
           "screen; Shift, Ctrl, Alt, Super, Print Screen and media keys do nothing;\n"
           "any other key quits.\n"
           "Exit status: 0 when the program ends normally (a key, its window closed,\n"
-          "the window it was given destroyed, SIGTERM, SIGINT or SIGHUP), 1 when\n"
-          "there is no X display or no OpenGL on it, 2 for a bad option or value\n"
-          "(a window id, also in XSCREENSAVER_WINDOW, that names no window included).\n"
+          "the window it was given destroyed, SIGTERM, SIGINT or SIGHUP, which end it\n"
+          "within a second whatever it is doing), 1 when there is no X display or no\n"
+          "OpenGL on it or the connection to it is lost, 2 for a bad option or value\n"
+          "(a window id, also in XSCREENSAVER_WINDOW, that names no window, and a\n"
+          "--geometry larger than the display can draw included).\n"
           "Lumenvale is free software under the MIT licence; see --version.\n";
   return text;
 }

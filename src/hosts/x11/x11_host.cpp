@@ -565,16 +565,17 @@ void RunLoop(const HostOptions& options) {
 }
 
 // The end, in order: off the screen before anything is torn down (the user
-// wants the desktop back at once, not when the process has ended), then the
-// city freed. The context and the connection go with the process: closing
-// them here would unload the GL driver before the leak check at exit, which
-// could then no longer tell the driver's own allocations from ours.
+// wants the desktop back at once, not when the process has ended), which may
+// still wait for the server, then the city freed, which waits for nothing
+// outside the program. The context and the connection go with the process:
+// closing them here would unload the GL driver before the leak check at exit,
+// which could then no longer tell the driver's own allocations from ours.
 void EndRun() {
-  EndingInOrder();
   if (ownWindow) {
     XUnmapWindow(display, window);
     XFlush(display);
   }
+  EndingInOrder();
   AppShutDown();
 }
 
