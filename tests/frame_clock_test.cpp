@@ -25,6 +25,7 @@ struct ScheduleCase {
   const char* name;
   int64_t intervalUs;
   std::vector<Reading> readings;
+  bool inStep = false;
 };
 
 std::string Describe(const FrameStep& step) {
@@ -60,9 +61,19 @@ TEST(FrameClock, PlansFramesOnTheGridWhateverTheClockDoes) {
       {"an interval that is no whole number of milliseconds",
        16667,
        {{100000, true, 83335}, {100001, false, 1}, {100002, true, 100002}}},
+      {"kept in step: each frame is for the grid instant after the one reached",
+       Interval,
+       {{1000, true, 16000}, {5000, false, 11000}, {16000, true, 32000}, {16500, false, 15500},
+        {50000, true, 64000}, {64010, true, 80000}},
+       true},
+      {"kept in step, the clock steps back",
+       Interval,
+       {{100000, true, 112000}, {40000, true, 48000}, {41000, false, 7000}},
+       true},
   };
   for (const ScheduleCase& c : cases) {
     FrameClock clock = MakeFrameClock(c.intervalUs);
+    KeepInStep(clock, c.inStep);
     for (size_t i = 0; i < c.readings.size(); ++i) {
       const Reading& r = c.readings[i];
       const FrameStep step = PlanFrame(clock, r.nowUs);
@@ -71,6 +82,78 @@ TEST(FrameClock, PlansFramesOnTheGridWhateverTheClockDoes) {
       EXPECT_EQ(Describe(step), expected) << c.name << ", reading " << i << " at " << r.nowUs;
     }
   }
+}
+
+// A process's loop with frames that take costUs to draw, woken latencyUs
+// after the time it waits for, started at startUs: when it presents which
+// instant, from recordFromUs to endUs.
+struct Shown {
+  int64_t instantUs, presentedUs;
+  bool operator==(const Shown& other) const {
+    return instantUs == other.instantUs && presentedUs == other.presentedUs;
+  }
+};
+std::vector<Shown> ShownFrames(bool inStep, int64_t costUs, int64_t latencyUs, int64_t startUs,
+                               int64_t recordFromUs = 1110000, int64_t endUs = 1300000) {
+  FrameClock clock = MakeFrameClock(Interval);
+  KeepInStep(clock, inStep);
+  std::vector<Shown> shown;
+  for (int64_t now = startUs; now < endUs;) {
+    const FrameStep step = PlanFrame(clock, now);
+    if (!step.draw) {
+      now += step.waitUs + latencyUs;
+      continue;
+    }
+    BeginFrame(clock, step.instantUs, now, 0);
+    now += costUs;
+    now += PresentWaitUs(clock, now);
+    if (now >= recordFromUs && now < endUs) shown.push_back({step.instantUs, now});
+  }
+  return shown;
+}
+
+std::string Describe(const std::vector<Shown>& frames) {
+  std::string text;
+  for (size_t i = 0; i < frames.size() && i < 4; ++i)
+    text += std::to_string(frames[i].instantUs) + "@" + std::to_string(frames[i].presentedUs) + " ";
+  return text;
+}
+
+// Kept in step, two processes whose frames take different times present
+// each instant of the grid when it comes: their pictures change together.
+// On their own, each presents a frame as soon as it is drawn.
+TEST(FrameClock, KeptInStepFramesArePresentedAtTheirInstants) {
+  const std::vector<Shown> quick = ShownFrames(true, 3000, 100, 1000123);
+  const std::vector<Shown> slow = ShownFrames(true, 13500, 2400, 1004567);
+  ASSERT_GE(quick.size(), 10u);
+  EXPECT_EQ(quick, slow) << Describe(quick) << "/ " << Describe(slow);
+  for (const Shown& frame : quick) {
+    EXPECT_EQ(frame.presentedUs, frame.instantUs);
+    EXPECT_EQ(frame.instantUs % Interval, 0);
+  }
+  const std::vector<Shown> alone = ShownFrames(false, 13500, 2400, 1004567);
+  ASSERT_FALSE(alone.empty());
+  for (const Shown& frame : alone)
+    EXPECT_EQ(frame.presentedUs, frame.instantUs + 2400 + 13500) << "a frame is shown once drawn";
+  // A process in step that cannot keep up still draws grid instants only.
+  for (const Shown& frame : ShownFrames(true, 40000, 100, 1000000, 1100000, 1500000)) {
+    EXPECT_EQ(frame.instantUs % Interval, 0);
+    EXPECT_GE(frame.presentedUs, frame.instantUs);
+  }
+}
+
+TEST(FrameClock, OnlyAFrameKeptInStepWaitsToBePresented) {
+  FrameClock clock = MakeFrameClock(Interval);
+  EXPECT_EQ(PresentWaitUs(clock, 1000), 0) << "no frame yet";
+  BeginFrame(clock, PlanFrame(clock, 1000).instantUs, 1000, 0);
+  EXPECT_EQ(PresentWaitUs(clock, 4000), 0) << "on its own";
+  KeepInStep(clock, true);
+  const FrameStep step = PlanFrame(clock, 16200);
+  ASSERT_TRUE(step.draw);
+  BeginFrame(clock, step.instantUs, 16200, 0);
+  EXPECT_EQ(PresentWaitUs(clock, 20000), 12000);
+  EXPECT_EQ(PresentWaitUs(clock, 32000), 0);
+  EXPECT_EQ(PresentWaitUs(clock, 40000), 0) << "late";
 }
 
 // Two processes started apart, each waking a little after the instant it

@@ -129,6 +129,8 @@ void AppWindowSized(int width, int height, bool maximized) {
   UpdateViews();
 }
 
+bool AppDrawsPartOfWiderPicture() { return CurrentViewLayout().partOfWider; }
+
 bool AppKeyDown(unsigned virtualKey) {
   switch (virtualKey) {
     case KeyE: StepEffect(); return true;

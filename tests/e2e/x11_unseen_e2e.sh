@@ -23,15 +23,17 @@ measure_seconds=4
 
 # Processor time of process $1 (user and system, all threads) in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# The share of one core (per cent) that process $1 uses over the next
-# $measure_seconds seconds.
+# The share of one core, in tenths of a per cent, that process $1 uses over
+# the next $measure_seconds seconds.
 cpu_share() {
   local before after
   before=$(cpu_ticks "$1")
   sleep "$measure_seconds"
   after=$(cpu_ticks "$1")
-  echo $(((after - before) * 100 / (measure_seconds * clock_ticks)))
+  echo $(((after - before) * 1000 / (measure_seconds * clock_ticks)))
 }
+# Tenths of a per cent as a percentage.
+percent() { echo "$(($1 / 10)).$(($1 % 10)) %"; }
 
 # The pixels of window $1 into file $2; false while it cannot be read as a
 # true-colour picture (just mapped, being unmapped, or between workspaces,
@@ -70,12 +72,12 @@ check_hidden() {
   sleep 1  # the frame under way, and the window manager's own steps
   hidden_cpu=$(cpu_share "$pid")
   is_running "$pid" || fail "$what: the program ended: $(cat "$work"/*.log)"
-  [ "$hidden_cpu" -le "$hidden_limit" ] ||
-    fail "$what: $hidden_cpu % of a core while hidden (at most $hidden_limit %; $shown_cpu % while shown)"
+  [ "$hidden_cpu" -le $((hidden_limit * 10)) ] ||
+    fail "$what: $(percent "$hidden_cpu") of a core while hidden (at most $hidden_limit %; $(percent "$shown_cpu") while shown)"
   "$@"
   wait_for "$what: the window shows again" 10 viewable "$window"
   wait_for "$what: it draws again once the window shows" 10 drawing "$window"
-  report="$hidden_cpu % of a core hidden, $shown_cpu % shown"
+  report="$(percent "$hidden_cpu") of a core hidden, $(percent "$shown_cpu") shown"
 }
 
 # --- a window it is given, unmapped ------------------------------------------

@@ -59,10 +59,19 @@ FrameStep PlanFrame(FrameClock& clock, int64_t nowUs) {
     return step;
   }
   step.draw = true;
-  step.instantUs = FloorToGrid(nowUs, clock.intervalUs);
+  const int64_t reached = FloorToGrid(nowUs, clock.intervalUs);
   clock.scheduled = true;
-  clock.nextFrameUs = step.instantUs + clock.intervalUs;
+  clock.nextFrameUs = reached + clock.intervalUs;
+  // Kept in step, the next frame is drawn while this one waits to be shown.
+  step.instantUs = clock.inStep ? clock.nextFrameUs : reached;
   return step;
+}
+
+void KeepInStep(FrameClock& clock, bool inStep) { clock.inStep = inStep; }
+
+int64_t PresentWaitUs(const FrameClock& clock, int64_t nowUs) {
+  if (!clock.inStep || !clock.framed || clock.frameInstantUs <= nowUs) return 0;
+  return clock.frameInstantUs - nowUs;
 }
 
 void BeginFrame(FrameClock& clock, int64_t instantUs, int64_t nowUs, int64_t wallUs) {
@@ -102,6 +111,10 @@ FrameStep NextFrame() {
   if (step.draw) BeginFrame(processClock, step.instantUs, now, ReadClockUs(CLOCK_REALTIME));
   return step;
 }
+
+void KeepFramesInStep(bool inStep) { KeepInStep(processClock, inStep); }
+
+int64_t FramePresentWaitUs() { return PresentWaitUs(processClock, SteadyNow()); }
 
 uint32_t FrameTickCount() { return TickCountOf(ShellTimeUs(processClock, SteadyNow())); }
 

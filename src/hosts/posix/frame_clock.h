@@ -8,6 +8,11 @@
 // keep up, and one that falls behind skips to the grid instead of drifting.
 // The calendar seconds that the shell reads belong to the same instant.
 //
+// Kept in step with other processes, a process draws each frame for the next
+// instant of the grid and presents it when that instant comes, so that
+// processes whose frames take different times still change their pictures
+// together. On its own, it presents each frame as soon as it is drawn.
+//
 // The monotonic clock is taken as a signed 64-bit count of microseconds: a
 // faked clock may start below zero, or step back or far ahead; none of that
 // stops the frames or sends the shell's time back.
@@ -17,6 +22,7 @@
 
 struct FrameClock {
   int64_t intervalUs = 1;  // between two grid instants, at least 1
+  bool inStep = false;     // frames for the next instant, presented then
   // Steady time: the monotonic clock with its steps back taken out.
   bool clockSeen = false;
   int64_t lastRawUs = 0;
@@ -56,7 +62,16 @@ int64_t SteadyTimeUs(FrameClock& clock, int64_t rawUs);
 // instant has come; when the loop is late it skips to the last grid instant
 // that has come. A next instant more than an interval away (a clock that
 // stepped back) is given up for one on the grid of the clock as it now reads.
+// Kept in step, the frame due is for the grid instant after that one.
 FrameStep PlanFrame(FrameClock& clock, int64_t nowUs);
+
+// Whether the frames are kept in step with other processes' (a window that
+// shows one monitor's part of a wider picture).
+void KeepInStep(FrameClock& clock, bool inStep);
+
+// How long after steady time nowUs the frame begun last is to be presented:
+// kept in step, at its instant; else at once (0).
+int64_t PresentWaitUs(const FrameClock& clock, int64_t nowUs);
 
 // Starts the frame for instantUs at steady time nowUs (wallUs: the calendar
 // clock read at the same moment): from now on the shell's time is that
@@ -83,5 +98,8 @@ void StartFrames(int64_t intervalUs);
 // Reads the clocks and plans the next step; when it draws, the frame has
 // begun (BeginFrame).
 FrameStep NextFrame();
+void KeepFramesInStep(bool inStep);
+// The time to wait before presenting the frame being drawn.
+int64_t FramePresentWaitUs();
 uint32_t FrameTickCount();
 int64_t FrameCalendarSeconds();

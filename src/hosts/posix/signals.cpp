@@ -1,6 +1,7 @@
 #include "hosts/posix/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,6 +69,14 @@ void InstallSignalHandlers() {
 bool StopRequested() { return stopRequested != 0; }
 
 int StopSignalFd() { return stopPipe[0]; }
+
+void SleepUnlessStopped(long long microseconds) {
+  if (microseconds <= 0 || stopRequested) return;
+  const timespec timeout = {static_cast<time_t>(microseconds / 1000000),
+                            static_cast<long>(microseconds % 1000000) * 1000};
+  pollfd stop = {stopPipe[0], POLLIN, 0};
+  ppoll(&stop, stopPipe[0] >= 0 ? 1 : 0, &timeout, nullptr);
+}
 
 void EndingInOrder() {
   // The flag first: a handler that runs after it starts no grace, and one

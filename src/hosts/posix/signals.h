@@ -23,6 +23,9 @@ bool StopRequested();
 // then sees StopRequested at its next turn, and the grace still holds).
 int StopSignalFd();
 
+// Sleeps for the given time, or until a stop signal comes.
+void SleepUnlessStopped(long long microseconds);
+
 // What is left of the run waits for nothing outside the program (no server,
 // no disk) and takes a bounded time: the grace no longer runs, so that what
 // runs at exit, a leak check included, is not cut short, and later stop

@@ -364,7 +364,10 @@ uint32_t PlatformTickCount() { return FrameTickCount(); }
 int64_t PlatformCalendarTime() { return FrameCalendarSeconds(); }
 
 void PlatformPresent() {
-  if (context != nullptr) glXSwapBuffers(display, window);
+  if (context == nullptr) return;
+  // Kept in step with other processes, a frame is shown at its instant.
+  SleepUnlessStopped(FramePresentWaitUs());
+  glXSwapBuffers(display, window);
 }
 
 void PlatformReleaseFreeMemory() { malloc_trim(0); }
@@ -556,6 +559,7 @@ void RunLoop(const HostOptions& options) {
       WaitForInput(-1);
       continue;
     }
+    KeepFramesInStep(AppDrawsPartOfWiderPicture());
     const FrameStep step = NextFrame();
     if (step.draw)
       AppTick();
