@@ -15,25 +15,10 @@ saver=$build/lumenvale
 [ -x "$saver" ] || fail "no program at $saver"
 require_tools Xvfb xdotool xlogo xwininfo xprop xwd od awk openbox getconf
 
-clock_ticks=$(getconf CLK_TCK)
 # Hidden, the program may use at most this share of one core (the work of an
 # event now and then); drawing a frame every 16 ms takes far more.
 hidden_limit=5
 measure_seconds=4
-
-# Processor time of process $1 (user and system, all threads) in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# The share of one core, in tenths of a per cent, that process $1 uses over
-# the next $measure_seconds seconds.
-cpu_share() {
-  local before after
-  before=$(cpu_ticks "$1")
-  sleep "$measure_seconds"
-  after=$(cpu_ticks "$1")
-  echo $(((after - before) * 1000 / (measure_seconds * clock_ticks)))
-}
-# Tenths of a per cent as a percentage.
-percent() { echo "$(($1 / 10)).$(($1 % 10)) %"; }
 
 # The pixels of window $1 into file $2; false while it cannot be read as a
 # true-colour picture (just mapped, being unmapped, or between workspaces,
@@ -67,10 +52,10 @@ check_hidden() {
   while [ "$1" != -- ]; do hide+=("$1"); shift; done
   shift
   wait_for "$what: the window is drawn before it is hidden" 60 drawing "$window"
-  shown_cpu=$(cpu_share "$pid")
+  shown_cpu=$(cpu_share "$pid" "$measure_seconds")
   "${hide[@]}"
   sleep 1  # the frame under way, and the window manager's own steps
-  hidden_cpu=$(cpu_share "$pid")
+  hidden_cpu=$(cpu_share "$pid" "$measure_seconds")
   is_running "$pid" || fail "$what: the program ended: $(cat "$work"/*.log)"
   [ "$hidden_cpu" -le $((hidden_limit * 10)) ] ||
     fail "$what: $(percent "$hidden_cpu") of a core while hidden (at most $hidden_limit %; $(percent "$shown_cpu") while shown)"
