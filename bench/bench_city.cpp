@@ -2,7 +2,8 @@
 
 #include "camera/visibility.h"
 #include "decorations/lights.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
+#include "display/window_views.h"
 #include "foundations/world.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"

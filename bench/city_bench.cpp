@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include "decorations/lights.h"
-#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "shell/app.h"
 #include "shell/city_cycle.h"

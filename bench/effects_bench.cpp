@@ -13,7 +13,6 @@
 #include "bench_city.h"
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "display/gl_context.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
 #include "render/bloom.h"

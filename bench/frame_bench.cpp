@@ -7,7 +7,6 @@
 #include "camera/camera.h"
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"

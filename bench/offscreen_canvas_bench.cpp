@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "platform/platform.h"

@@ -6,7 +6,8 @@
 
 #include "camera/camera.h"
 #include "camera/camera_testing.h"
-#include "display/gl_context.h"
+#include "display/text.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "render/sky.h"

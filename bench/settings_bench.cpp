@@ -1,7 +1,8 @@
-// The settings file at its worst: 50 MB in the [Settings] section, either
-// lines without '=' (which a search for '=' that ran on past a line's end
-// would turn quadratic) or ordinary key=value lines. Opening reads every
-// display setting as start-up does; a key change rewrites the whole file.
+// The settings file at its worst: nearly as large as a file is read (16 MB),
+// all in the [Settings] section, either lines without '=' (which a search for
+// '=' that ran on past a line's end would turn quadratic) or ordinary
+// key=value lines. Opening reads every display setting as start-up does; a
+// key change rewrites the whole file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t FileBytes = 50u << 20;
+// Room left for the keys that a change adds.
+constexpr size_t FileBytes = SettingsFileSizeLimit - 1024;
 
 enum FileKind { LinesWithoutEquals, KeyValueLines };
 
@@ -30,7 +32,8 @@ std::string BigSettingsText(FileKind kind) {
     else
       text += "Key" + std::to_string(i) + "=" + std::to_string(i % 1000) + "\n";
   }
-  return text;
+  text.resize(FileBytes - 1);
+  return text + "\n";
 }
 
 // A fresh folder holding the big file; the store uses it, and memory again
@@ -45,6 +48,8 @@ class BigSettingsFile {
     std::ofstream(path_, std::ios::binary) << BigSettingsText(kind);
     UseSettingsFile(path_);
   }
+  // Starts again as a new run does, which has not read the file yet.
+  void Reopen() const { UseSettingsFile(path_); }
   ~BigSettingsFile() {
     UseSettingsInMemory("");
     std::error_code ignored;
@@ -58,8 +63,8 @@ class BigSettingsFile {
 };
 
 void SetLabel(benchmark::State& state, FileKind kind) {
-  state.SetLabel(kind == LinesWithoutEquals ? "50 MB of lines without '='"
-                                            : "50 MB of key=value lines");
+  state.SetLabel(kind == LinesWithoutEquals ? "16 MB of lines without '='"
+                                            : "16 MB of key=value lines");
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(FileBytes) / (1 << 20),
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -68,7 +73,10 @@ void BM_SettingsOpen(benchmark::State& state) {
   auto kind = static_cast<FileKind>(state.range(0));
   BigSettingsFile file(kind);
   if (!file.Ready()) return state.SkipWithError("no temporary folder");
-  for (auto _ : state) LoadDisplaySettings();
+  for (auto _ : state) {
+    file.Reopen();
+    LoadDisplaySettings();
+  }
   SetLabel(state, kind);
 }
 BENCHMARK(BM_SettingsOpen)->Arg(LinesWithoutEquals)->Arg(KeyValueLines)->Unit(benchmark::kMillisecond);

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "city/city_grid.h"
-#include "display/gl_context.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "city/city_grid.h"
+#include "city/city_layout.h"
 #include "decorations/decoration.h"
 #include "geometry/entity.h"
 

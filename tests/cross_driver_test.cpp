@@ -14,7 +14,6 @@
 #include <fstream>
 #include <string>
 
-#include "display/gl_context.h"
 #include "platform/gl.h"
 #include "screen_test_support.h"
 

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "render/bloom.h"
 #include "render/entity_drawing.h"
+#include "render/entity_drawing_testing.h"
 #include "render/glow_canvas.h"
 #include "render/glow_canvas_testing.h"
 #include "screen_test_support.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "city/city_grid.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "render/draw_method.h"
 #include "render/overlay.h"

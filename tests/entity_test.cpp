@@ -145,12 +145,12 @@ TEST_F(EntityTest, RegistrationCountsAndKeepsOrder) {
 }
 
 TEST_F(EntityTest, FirstTickSortsOpaqueBeforeBlendedByAscendingTexture) {
-  struct Spec {
+  struct Made {
     unsigned texture;
     bool alpha;
   };
-  const Spec specs[] = {{7, true}, {5, false}, {2, true}, {3, false}, {9, false}, {1, true}, {5, false}};
-  for (int i = 0; i < 7; ++i) CreateEntity<TestEntity>(i, 0, 0, specs[i].texture, specs[i].alpha);
+  const Made made[] = {{7, true}, {5, false}, {2, true}, {3, false}, {9, false}, {1, true}, {5, false}};
+  for (int i = 0; i < 7; ++i) CreateEntity<TestEntity>(i, 0, 0, made[i].texture, made[i].alpha);
   EntityTick();
   ASSERT_EQ(EntityCount(), 7);
   std::vector<std::pair<bool, unsigned>> order;

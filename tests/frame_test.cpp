@@ -10,7 +10,7 @@
 #include "camera/camera.h"
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"

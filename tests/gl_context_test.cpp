@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/fog.h"
+#include "display/text.h"
+#include "display/window_views.h"
+#include "display/window_views_testing.h"
 #include "hosts/headless/headless.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"

@@ -8,7 +8,7 @@
 #include "camera/camera.h"
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
 #include "foundations/random.h"
 #include "foundations/vector_math.h"
 #include "geometry/entity.h"

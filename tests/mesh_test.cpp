@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "geometry/mesh.h"
 #include "platform/gl.h"
 #include "support/test_support.h"

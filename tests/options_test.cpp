@@ -5,11 +5,13 @@
 // defaults as a display mode.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/x11/options.h"
 #include "shell/app.h"
@@ -240,6 +242,79 @@ TEST(HostOptions, HelpAndVersionWinAndTheHelpListsEveryOption) {
         "-h, --help", "F11"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
+}
+
+std::string FileText(const char* path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << "no text in " << path;
+  return text.str();
+}
+
+// Text as a reader takes it in: the manual page's dashes plain and every run
+// of blanks and line breaks one space.
+std::string Flowing(const std::string& text) {
+  std::string flowing;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '-') continue;
+    if (c == ' ' || c == '\n') {
+      if (!flowing.empty() && flowing.back() != ' ') flowing += ' ';
+    } else {
+      flowing += c;
+    }
+  }
+  return flowing;
+}
+
+// What a user reads at --effect: "0 none, 1 glow, ..., 7 wide glow".
+std::string EffectList() {
+  std::string list;
+  for (const EffectEntry& effect : EffectTable)
+    list += (list.empty() ? "" : ", ") + std::to_string(effect.number) + " " + effect.name;
+  return list;
+}
+
+TEST(EffectTable, HelpAndManualPageNameEveryEffectAsTheTableDoes) {
+  const std::string list = EffectList();
+  const std::string byDefault = "(default " + std::to_string(static_cast<int>(DisplayModeLook().effect)) + ")";
+  const std::string help = Flowing(HostUsageText());
+  EXPECT_NE(help.find("--effect N full-scene effect " + byDefault + ": " + list + " --fog"), std::string::npos)
+      << "--help does not list the effects as " << list << ":\n" << help;
+  // The manual's paragraph on --effect, up to the next option's.
+  const std::string manual = Flowing(FileText(LUMENVALE_MANUAL_FILE));
+  const size_t entry = manual.find(".BI --effect");
+  ASSERT_NE(entry, std::string::npos) << "the manual page has no entry for --effect";
+  const std::string paragraph = manual.substr(entry, manual.find(".TP", entry) - entry);
+  EXPECT_NE(paragraph.find("effect: " + list + " " + byDefault), std::string::npos)
+      << "the manual page does not list the effects as " << list << ": " << paragraph;
+}
+
+TEST(EffectTable, XScreenSaverDialogOffersWhatTheWindowsDialogOffers) {
+  // The <option> lines of <select id="effect">, each as "label=argument".
+  const std::string xml = FileText(LUMENVALE_XSCREENSAVER_FILE);
+  const size_t begin = xml.find("<select id=\"effect\">"), end = xml.find("</select>", begin);
+  ASSERT_NE(begin, std::string::npos) << "no effect list in " << LUMENVALE_XSCREENSAVER_FILE;
+  std::vector<std::string> offered;
+  std::istringstream lines(xml.substr(begin, end - begin));
+  const auto attribute = [](const std::string& line, const std::string& name) {
+    const size_t at = line.find(name + "=\"");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + name.size() + 2;
+    return line.substr(from, line.find('"', from) - from);
+  };
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("<option ") != std::string::npos)
+      offered.push_back(attribute(line, "_label") + "=" + attribute(line, "arg-set"));
+  // The dialog's choice without an argument is what the program draws unasked.
+  std::vector<std::string> expected;
+  for (const EffectEntry& effect : EffectTable) {
+    if (!effect.inDialogs) continue;
+    const bool isDefault = effect.number == static_cast<int>(DisplayModeLook().effect);
+    expected.push_back(EffectLabel(effect) + "=" + (isDefault ? "" : "--effect " + std::to_string(effect.number)));
+  }
+  EXPECT_EQ(offered, expected);
 }
 
 TEST(ParseWindowId, DecimalOrHexWithinXIds) {

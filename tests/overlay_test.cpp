@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "decorations/lights.h"
-#include "display/gl_context.h"
+#include "display/text.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
+#include "render/overlay_testing.h"
 #include "screen_test_support.h"
 #include "shell/city_cycle.h"
 #include "street/cars.h"

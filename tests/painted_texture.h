@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "display/gl_context.h"
+#include "display/text.h"
 #include "hosts/headless/headless.h"
 #include "shell/app.h"
 #include "support/test_support.h"

@@ -13,14 +13,13 @@
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
 #include "display/rasterizer.h"
+#include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "platform/gl.h"
 #include "render/frame.h"
 #include "shell/app.h"
 #include "shell/city_cycle.h"
-#include "geometry/entity.h"
 
 namespace {
 

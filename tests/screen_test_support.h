@@ -12,6 +12,7 @@
 #include "camera/camera.h"
 #include "camera/camera_testing.h"
 #include "camera/visibility.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
 #include "render/bloom.h"

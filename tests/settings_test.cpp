@@ -4,9 +4,12 @@
 // what else can stand at its path, changes kept until the file can be written
 // again and the store of them that the hosts share, two instances writing at
 // once, litter from a cut-short write).
+#include "shell/settings.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -18,8 +21,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,7 +35,6 @@
 #include "platform/ini_text.h"
 #include "platform/pending_settings.h"
 #include "shell/app.h"
-#include "shell/settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -317,7 +319,7 @@ TEST_F(SettingsInMemoryTest, StoringALookWritesEveryKeyAndTheMarkerAndKeepsTheOt
   DisplaySettings look;
   look.letterbox = true;
   look.showFps = true;
-  look.effect = Effect::SignsPreview;
+  look.effect = Effect::SignTexture;
   look.flat = true;
   look.sameView = true;
   EXPECT_TRUE(StoreDisplaySettings(look));
@@ -541,6 +543,21 @@ TEST_F(SettingsFileTest, StoringALookWhereNoFileCanBeWrittenSaysSo) {
   EXPECT_TRUE(fs::is_directory(file));
 }
 
+// The path in a message is the user's text: a newline or an escape sequence
+// in it must neither split the message nor reach the terminal.
+TEST_F(SettingsFileTest, TheMessageShowsControlCharactersOfThePathEscaped) {
+  const fs::path odd = root / "new\nline\t\x1b[31mred";
+  fs::create_directories(odd / "lumenvale.ini");  // a directory where the file belongs
+  UseSettingsFile((odd / "lumenvale.ini").string());
+  testing::internal::CaptureStderr();
+  LoadDisplaySettings();
+  FlipLetterbox();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "lumenvale: cannot read the settings file " + root.string() +
+                "/new\\nline\\t\\x1b[31mred/lumenvale.ini (it is a directory, not a regular "
+                "file); changes are kept in memory until it can be written\n");
+}
+
 TEST_F(SettingsFileTest, UsingTheFileAgainRetriesIt) {
   fs::create_directories(file);  // a directory where the file belongs
   testing::internal::CaptureStderr();
@@ -602,7 +619,15 @@ ChildRun StartChild(const std::function<std::string()>& body) {
     close(errors[0]);
     close(errors[1]);
     close(result[0]);
-    std::string text = body();
+    // An exception must end the child here: caught further up, it would
+    // carry on with the parent's test run.
+    std::string text;
+    try {
+      text = body();
+    } catch (const std::exception& thrown) {
+      std::fprintf(stderr, "exception: %s\n", thrown.what());
+      _exit(1);
+    }
     for (size_t done = 0; done < text.size();) {
       ssize_t n = write(result[1], text.data() + done, text.size() - done);
       if (n <= 0) _exit(1);
@@ -651,6 +676,9 @@ struct FileKindCase {
 };
 
 const std::string OwnText = "[Settings]\nSetDefaults=1\nEffect=3\n";
+
+// As long as a file's name may be on most file systems (NAME_MAX).
+std::string LongFileName() { return std::string(251, 'n') + ".ini"; }
 
 bool MakeLinkedFile(const fs::path& file, const fs::path& target, fs::perms perms) {
   WriteFile(target, OwnText);
@@ -722,6 +750,17 @@ TEST_F(SettingsFileTest, WhateverStandsAtThePathNeverHangsIsNeverCopiedAndItsVal
          struct stat info;
          ASSERT_EQ(stat((d / "lumenvale.ini").c_str(), &info), 0);
          EXPECT_EQ(info.st_uid, 65534u);
+       }},
+      {"link to a file whose name leaves no room for a temporary's beside it",
+       [](const fs::path& f, const fs::path& d) {
+         return MakeLinkedFile(f, d / LongFileName(),
+                               fs::perms::owner_read | fs::perms::owner_write);
+       },
+       3, nullptr,
+       [](const fs::path& f, const fs::path& d) {
+         EXPECT_TRUE(IsLinkTo(f, d / LongFileName())) << "the link is intact";
+         EXPECT_EQ(ReadFile(d / LongFileName()), OwnText + "Letterbox=1\n");
+         EXPECT_EQ(FolderEntries(d), std::vector<std::string>{LongFileName()});
        }},
       {"link to a file not made yet",
        [](const fs::path& f, const fs::path& d) {
@@ -834,6 +873,7 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
     return base + ".lumenvale-writing." + pid + "@" + at + ".a1B2c3";
   };
   const std::string stale = temporary("lumenvale.ini", ended, host);
+  const std::string staleShort = temporary("", ended, host);
   // A person's files, whatever they look like, and temporaries that are
   // someone else's to remove: a writer still running, another machine's.
   std::vector<std::string> kept = {
@@ -852,10 +892,17 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
       "lumenvale.ini.lumenvale-writing.0@" + host + ".a1B2c3",
       "lumenvale.ini.lumenvale-writing." + ended + "@" + host + ".a1-2c3",
       "lumenvale.ini.lumenvale-writing.@" + host + ".a1B2c3",
+      // The short form, without the file's name: a writer still running,
+      // another machine's, a name that goes on.
+      temporary("", running, host),
+      temporary("", ended, host + "x"),
+      temporary("", ended, host) + "x",
+      "x" + temporary("", ended, host),
   };
   for (const std::string& name : kept)
     if (name != "lumenvale.ini") WriteFile(folder / name, "[Settings]\n");
   WriteFile(folder / stale, "[Settings]\n");
+  WriteFile(folder / staleShort, "[Settings]\n");
   // Only plain files of our own are removed.
   const std::string notAFile = "lumenvale.ini.lumenvale-writing." + std::to_string(EndedProcess()) +
                                "@" + host + ".D1r2c3";
@@ -885,12 +932,90 @@ TEST_F(SettingsFileTest, StartUpRemovesOnlyTemporariesOfOursWhoseWriterIsGone) {
                                            "settings.ini.old123", "notes.txt"};
   for (const std::string& name : dotfilesKept) WriteFile(dotfiles / name, "[Settings]\n");
   WriteFile(dotfiles / temporary("settings.ini", ended, host), "[Settings]\n");
+  WriteFile(dotfiles / temporary("", ended, host), "[Settings]\n");
   fs::create_symlink(dotfiles / "settings.ini", file);
   UseSettingsFile(file.string());
   left = FolderEntries(dotfiles);
   std::sort(left.begin(), left.end());
   std::sort(dotfilesKept.begin(), dotfilesKept.end());
   EXPECT_EQ(left, dotfilesKept);
+}
+
+// A path of the given length in folders under root, ending in lumenvale.ini.
+fs::path PathOfLength(const fs::path& root, size_t length) {
+  const std::string name = "/lumenvale.ini";
+  std::string path = root.string();
+  while (path.size() + name.size() + 203 <= length) path += "/" + std::string(200, 'd');
+  path += "/" + std::string(length - path.size() - name.size() - 1, 'e') + name;
+  return path;
+}
+
+// The names of the files made in folder while body runs.
+std::vector<std::string> FilesMadeDuring(const fs::path& folder,
+                                         const std::function<void()>& body) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) {
+    ADD_FAILURE() << "cannot watch " << folder << ": " << std::strerror(errno);
+    body();
+    return {};
+  }
+  body();
+  std::vector<std::string> names;
+  alignas(struct inotify_event) char events[64 * 1024];
+  ssize_t n;
+  while ((n = read(watch, events, sizeof events)) > 0) {
+    for (char* at = events; at < events + n;) {
+      const auto* event = reinterpret_cast<const struct inotify_event*>(at);
+      if (event->len > 0) names.push_back(event->name);
+      at += sizeof *event + event->len;
+    }
+  }
+  close(watch);
+  return names;
+}
+
+// Settings paths up to the longest a path may be (PATH_MAX with its NUL).
+// Each write goes through a temporary named within the limits: its full form
+// where that fits, else the short one, which keeps the whole path within
+// PATH_MAX where any name of that form can.
+TEST_F(SettingsFileTest, TheLongestPathsAreWrittenThroughTemporariesNamedWithinTheLimits) {
+  const std::string own = ".lumenvale-writing." + std::to_string(getpid()) + "@" + HostName() + ".";
+  const size_t randomLength = 6;
+  const size_t fullLength = std::strlen("lumenvale.ini") + own.size() + randomLength;
+  // The longest settings path whose temporary's full path stays within PATH_MAX.
+  const size_t fullFits = PATH_MAX - 1 - (fullLength - std::strlen("lumenvale.ini"));
+  // 0: an ordinary path.
+  for (size_t length :
+       {size_t{0}, size_t{4063}, size_t{4080}, fullFits, fullFits + 1, size_t{PATH_MAX - 1}}) {
+    SCOPED_TRACE(length);
+    const fs::path path =
+        length == 0 ? root / "deep" / "lumenvale.ini" : PathOfLength(root / "deep", length);
+    ASSERT_TRUE(length == 0 || path.string().size() == length);
+    const std::string folderPath = path.parent_path().string();
+    const bool shortForm = folderPath.size() + 1 + fullLength >= PATH_MAX;
+    fs::create_directories(folderPath);
+    UseSettingsFile(path.string());
+    SetDisplaySettings(DisplaySettings{});
+    testing::internal::CaptureStderr();
+    std::vector<std::string> made = FilesMadeDuring(folderPath, [] {
+      LoadDisplaySettings();  // three writes of the first run
+      FlipLetterbox();
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadFile(path), "[Settings]\nSetDefaults=1\nEffect=1\nShowFog=1\nLetterbox=1\n");
+    EXPECT_EQ(FolderEntries(folderPath), std::vector<std::string>{"lumenvale.ini"});
+    EXPECT_EQ(made.size(), 4u) << "one temporary for each write";
+    const std::string prefix = (shortForm ? "" : "lumenvale.ini") + own;
+    for (const std::string& name : made) {
+      EXPECT_EQ(name.rfind(prefix, 0), 0u) << name;
+      EXPECT_EQ(name.size(), prefix.size() + randomLength) << name;
+      EXPECT_LE(name.size(), size_t{NAME_MAX}) << name;
+      if (folderPath.size() + 1 + prefix.size() + randomLength < PATH_MAX) {
+        EXPECT_LT(folderPath.size() + 1 + name.size(), size_t{PATH_MAX}) << name;
+      }
+    }
+    fs::remove_all(root / "deep");
+  }
 }
 
 // Millions of lines that a search for '=' or ']' could run past: a reader
@@ -914,6 +1039,187 @@ TEST_F(SettingsFileTest, AFileOfMillionsOfShortLinesIsReadAndRewrittenWhole) {
   EXPECT_EQ(run.result, "4");
   // The new key follows the section's last line.
   EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=4\nnote\n" + lines + "Letterbox=1\n");
+}
+
+// What a test can tell of a file too large to read whole: its size, inode and
+// time, and its first and last megabyte.
+struct FileFingerprint {
+  off_t size = -1;
+  ino_t inode = 0;
+  struct timespec modified = {0, 0};
+  std::string head, tail;
+
+  bool operator==(const FileFingerprint& other) const {
+    return size == other.size && inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && head == other.head && tail == other.tail;
+  }
+};
+
+FileFingerprint Fingerprint(const fs::path& path) {
+  FileFingerprint print;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd >= 0) close(fd);
+    return print;
+  }
+  print.size = info.st_size;
+  print.inode = info.st_ino;
+  print.modified = info.st_mtim;
+  const off_t megabyte = 1 << 20;
+  auto piece = [&](off_t at) {
+    std::string bytes(static_cast<size_t>(std::min(megabyte, info.st_size - at)), '\0');
+    ssize_t n = pread(fd, bytes.data(), bytes.size(), at);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+  };
+  print.head = piece(0);
+  print.tail = piece(std::max<off_t>(0, info.st_size - megabyte));
+  close(fd);
+  return print;
+}
+
+std::ostream& operator<<(std::ostream& out, const FileFingerprint& print) {
+  return out << print.size << " bytes, inode " << print.inode << ", modified "
+             << print.modified.tv_sec << "." << print.modified.tv_nsec;
+}
+
+// A file of the given size that holds text at its start and NUL bytes after
+// it; beyond the text it takes no disk.
+bool MakeSparseFile(const fs::path& path, const std::string& text, off_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool made = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ftruncate(fd, size) == 0;
+  close(fd);
+  return made;
+}
+
+// The highest resident memory of this process since the last reset, in
+// megabytes; the reset needs Linux 4.0 (else the peak counts from the start).
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+long PeakMemoryMegabytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+// Files that no settings file could be: far larger than any, or nothing but
+// NUL bytes (what a file system may leave of a file after a crash).
+struct ForeignFileCase {
+  const char* name;
+  const char* text;  // at the start; NUL bytes up to the size
+  off_t size;
+  const char* warning;
+};
+
+TEST_F(SettingsFileTest, AFileTooLargeOrOfNulBytesIsNeverReadWholeNorWrittenAndTheRunGoesOn) {
+  const off_t limit = static_cast<off_t>(SettingsFileSizeLimit);
+  const char* const tooLarge =
+      "(it is larger than 16 MB, which no settings file is; it is left as it is)";
+  const char* const nulBytes = "(it holds nothing but NUL bytes; it is left as it is)";
+  const char* const header = "[Settings]\nSetDefaults=1\nEffect=3\nLetterbox=1\n";
+  const ForeignFileCase cases[] = {
+      {"100 GB, settings at its start", header, off_t{100} << 30, tooLarge},
+      {"2 GB of NUL bytes", "", off_t{2} << 30, tooLarge},
+      {"one byte over the limit", header, limit + 1, tooLarge},
+      {"NUL bytes up to the limit", "", limit, nulBytes},
+      {"one NUL byte", "", 1, nulBytes},
+      {"a settings file's size of NUL bytes", "", 300, nulBytes},
+  };
+  fs::create_directories(folder);
+  const std::string path = file.string();
+  for (const ForeignFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MakeSparseFile(file, c.text, c.size)) << std::strerror(errno);
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    const FileFingerprint before = Fingerprint(file);
+    ChildOutcome run = FinishChild(StartChild([&] {
+      ResetPeakMemory();
+      long peakBefore = PeakMemoryMegabytes();
+      UseSettingsFile(path);
+      SetDisplaySettings(DisplaySettings{});
+      LoadDisplaySettings();
+      FlipLetterbox();
+      StepEffect();
+      const DisplaySettings& look = CurrentDisplaySettings();
+      return std::to_string(static_cast<int>(look.effect)) + " " + std::to_string(look.showFog) +
+             " " + std::to_string(look.letterbox) + " " +
+             std::to_string(ReadSettingInt("Letterbox")) + " " +
+             std::to_string(PeakMemoryMegabytes() - peakBefore);
+    }));
+    if (!run.Finished()) {
+      ADD_FAILURE() << run.How();
+      continue;
+    }
+    // The first-run look, with the changes of the run kept in memory.
+    int effect = -1, fog = -1, letterbox = -1, stored = -1;
+    long grown = -1;
+    std::istringstream(run.result) >> effect >> fog >> letterbox >> stored >> grown;
+    EXPECT_EQ(effect, 2) << "Effect: the first run's glow, then E";
+    EXPECT_EQ(fog, 1) << "the first run's fog";
+    EXPECT_EQ(letterbox, 1) << "L turned the bars on";
+    EXPECT_EQ(stored, 1) << "reads see the change kept in memory";
+    EXPECT_GE(grown, 0) << run.result;
+    EXPECT_LT(grown, 256) << "megabytes of memory taken by the run";
+    EXPECT_EQ(run.errors, "lumenvale: cannot read the settings file " + path + " " + c.warning +
+                              "; changes are kept in memory until it can be written\n");
+    EXPECT_EQ(Fingerprint(file), before) << "the file is left as it was";
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"})
+        << "nothing left beside it";
+  }
+}
+
+// A file of the largest size read is a settings file like any other, but a
+// write that would make it larger is refused: the next start would not read it.
+TEST_F(SettingsFileTest, AFileOfTheLargestSizeReadIsReadAndWrittenButNotMadeLarger) {
+  fs::create_directories(folder);
+  std::string text = "[Settings]\nSetDefaults=1\nEffect=3\n";
+  while (text.size() < SettingsFileSizeLimit) text += "; a note\n";
+  text.resize(SettingsFileSizeLimit - 1);
+  text += "\n";
+  WriteFile(file, text);
+  testing::internal::CaptureStderr();
+  LoadDisplaySettings();
+  StepEffect();  // 3 becomes 4: the same size
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(static_cast<int>(CurrentDisplaySettings().effect), 4);
+  text[text.find("Effect=3") + 7] = '4';
+  // Compared whole: a report of how 16 MB differ would take gtest hours.
+  std::string after = ReadFile(file);
+  EXPECT_TRUE(after == text) << after.size() << " bytes, starting with " << after.substr(0, 40);
+
+  testing::internal::CaptureStderr();
+  FlipLetterbox();  // a new line
+  errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors,
+            "lumenvale: cannot write the settings file " + file.string() +
+                " (it would become larger than 16 MB, which no settings file is; it is left "
+                "as it is); changes are kept in memory until it can be written\n");
+  EXPECT_EQ(ReadSettingInt("Letterbox"), 1);
+  after = ReadFile(file);
+  EXPECT_TRUE(after == text) << after.size() << " bytes, starting with " << after.substr(0, 40);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"lumenvale.ini"});
+}
+
+// Start-up reads the file once, not once for every key; a write reads it
+// again (so as to keep another instance's changes), and later reads follow
+// what the write stored.
+TEST_F(SettingsFileTest, ReadsTakeTheFileAsFirstReadUntilAWriteStoresIt) {
+  fs::create_directories(folder);
+  WriteFile(file, "[Settings]\nSetDefaults=1\nEffect=3\n");
+  LoadDisplaySettings();
+  EXPECT_EQ(ReadSettingInt("Effect"), 3);
+  WriteFile(file, "[Settings]\nSetDefaults=1\nEffect=4\n");  // another instance's change
+  EXPECT_EQ(ReadSettingInt("Effect"), 3);
+  FlipLetterbox();
+  EXPECT_EQ(ReadFile(file), "[Settings]\nSetDefaults=1\nEffect=4\nLetterbox=1\n");
+  EXPECT_EQ(ReadSettingInt("Effect"), 4);
+  EXPECT_EQ(ReadSettingInt("Letterbox"), 1);
 }
 
 // One instance pressing its two keys in turn. Before every press it looks at

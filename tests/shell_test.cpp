@@ -3,13 +3,16 @@
 // whole runs of start-up and ticks under bad settings files and odd windows.
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "hosts/headless/headless.h"
+#include "hosts/posix/keysyms.h"
 #include "hosts/posix/settings_file.h"
 #include "platform/gl.h"
 #include "render/overlay.h"
@@ -94,6 +97,31 @@ TEST_F(ShellTest, OtherKeysAreLeftToTheHost) {
   const DisplaySettings& s = CurrentDisplaySettings();
   EXPECT_FALSE(s.letterbox || s.wireframe || s.showFps || s.showFog || s.flat || s.effect != Effect::Off);
   EXPECT_EQ(SettingsInMemory(), "[Settings]\nSetDefaults=1\n");
+}
+
+// The Linux hosts hand X and xkb keysyms over as virtual keys: letters in
+// either case as their capitals, the function keys and Escape as their own,
+// and every other key, the neighbours of the letter ranges included, as a
+// code no virtual key has, so that it reaches no key of the shell.
+TEST_F(ShellTest, KeysymsBecomeTheVirtualKeysOfTheirKeys) {
+  struct Translation {
+    unsigned long keysym;
+    unsigned virtualKey;
+  };
+  const Translation letters[] = {
+      {XK_e, KeyE}, {XK_E, KeyE}, {XK_w, KeyW}, {XK_W, KeyW}, {XK_a, 0x41},
+      {XK_A, 0x41}, {XK_z, 0x5A}, {XK_Z, 0x5A}, {XK_F1, KeyF1}, {XK_F2, 0x71},
+      {XK_F12, 0x7B}, {XK_F24, 0x87}, {XK_Escape, KeyEscape},
+  };
+  for (const Translation& t : letters)
+    EXPECT_EQ(VirtualKeyForKeysym(t.keysym), t.virtualKey) << "keysym " << std::hex << t.keysym;
+
+  for (unsigned long keysym : {XK_at, XK_bracketleft, XK_grave, XK_braceleft, XK_space, XK_1,
+                               XK_Return, XK_KP_F1, XK_KP_Enter, XK_F25, XK_eacute}) {
+    unsigned key = VirtualKeyForKeysym(keysym);
+    EXPECT_GT(key, 0xFFu) << "keysym " << std::hex << keysym;
+    EXPECT_FALSE(AppKeyDown(key)) << "keysym " << std::hex << keysym;
+  }
 }
 
 TEST_F(ShellTest, SizeMessagesStoreTheSizeUnlessMaximized) {

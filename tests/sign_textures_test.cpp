@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "display/text.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "painted_texture.h"
 #include "platform/gl.h"

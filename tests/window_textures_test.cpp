@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 #include "support/test_support.h"

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "hosts/headless/headless.h"
+#include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "render/draw_method.h"
 #include "shell/app.h"
@@ -62,7 +63,7 @@ struct Options {
 };
 
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "lumenvale-capture: %s\n%s", message.c_str(), Usage);
+  std::fprintf(stderr, "lumenvale-capture: %s\n%s", EscapedForMessage(message).c_str(), Usage);
   std::exit(2);
 }
 
@@ -211,8 +212,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(options.outDir, error);
   if (error) {
-    std::fprintf(stderr, "lumenvale-capture: cannot create '%s': %s\n", options.outDir.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "lumenvale-capture: cannot create '%s': %s\n",
+                 EscapedForMessage(options.outDir).c_str(), error.message().c_str());
     return 1;
   }
 
@@ -251,7 +252,8 @@ int main(int argc, char** argv) {
     AppTick();
     for (const std::string& path : keptHere->second) {
       if (!SaveFrame(path, options.width, options.height)) {
-        std::fprintf(stderr, "lumenvale-capture: cannot write '%s'\n", path.c_str());
+        std::fprintf(stderr, "lumenvale-capture: cannot write '%s'\n",
+                     EscapedForMessage(path).c_str());
         return 1;
       }
       std::printf("%s\n", path.c_str());

@@ -15,6 +15,7 @@
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "hosts/headless/headless.h"
+#include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "shell/city_cycle.h"
 #include "textures/sky_textures.h"
@@ -37,7 +38,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (std::strcmp(argv[i], "--decorations") == 0) target = &options.decorationsPath;
     if (std::strcmp(argv[i], "--lights") == 0) target = &options.lightsPath;
     if (target == nullptr) {
-      std::fprintf(stderr, "lumenvale-report: unknown argument '%s'\n%s", argv[i], Usage);
+      std::fprintf(stderr, "lumenvale-report: unknown argument '%s'\n%s",
+                   EscapedForMessage(argv[i]).c_str(), Usage);
       return false;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -162,8 +164,8 @@ int main(int argc, char** argv) {
   for (CsvFile& csv : csvFiles) {
     csv.file = OpenCsv(csv.path, csv.header);
     if (!csv.path.empty() && csv.file == nullptr) {
-      std::fprintf(stderr, "lumenvale-report: cannot write '%s': %s\n", csv.path.c_str(),
-                   std::strerror(errno));
+      std::fprintf(stderr, "lumenvale-report: cannot write '%s': %s\n",
+                   EscapedForMessage(csv.path).c_str(), std::strerror(errno));
       return 2;
     }
   }
@@ -210,8 +212,8 @@ int main(int argc, char** argv) {
     bool complete = AllWritten(csv.file);
     int cause = errno;
     if (std::fclose(csv.file) != 0 || !complete) {
-      std::fprintf(stderr, "lumenvale-report: cannot write '%s': %s\n", csv.path.c_str(),
-                   std::strerror(complete ? errno : cause));
+      std::fprintf(stderr, "lumenvale-report: cannot write '%s': %s\n",
+                   EscapedForMessage(csv.path).c_str(), std::strerror(complete ? errno : cause));
       written = false;
     }
   }

@@ -1,5 +1,5 @@
-// The city grid (1024 × 1024 cells of flags), the road network, the downtown
-// box, the street-light strips and the order of the layout steps.
+// The city grid: 1024 × 1024 cells of flags, and the downtown box. It only
+// stores; city_layout lays the roads and lots into it.
 #pragma once
 
 #include <cstdint>
@@ -25,14 +25,7 @@ struct LotRect {
 void MarkCells(int x, int z, int width, int depth, uint8_t flags);
 uint8_t CellFlags(int x, int z);
 bool AreaOccupied(int x, int z, int width, int depth);
-void LayRoad(int x, int z, int width, int depth);
-int PlaceStreetLightStrip(int x, int z, int side);
-// Both scans for sidewalk runs (beside roads along z, then along x), each run
-// handed to PlaceStreetLightStrip.
-void PlaceStreetLights();
 void ClearCityGrid();
-// The whole layout: horizon colour, roads, downtown box, street lights, lots.
-void GenerateCity();
 
 BoundingBox DowntownBox();
 void SetDowntownBox(BoundingBox box);

@@ -189,6 +189,10 @@ const char* IniUnreadableEncoding(const std::string& text) {
   return nullptr;
 }
 
+bool IniOnlyNulBytes(const std::string& text) {
+  return !text.empty() && text.find_first_not_of('\0') == std::string::npos;
+}
+
 bool IniSameName(const std::string& name, const char* other) {
   return SameName(name, 0, name.size(), other);
 }

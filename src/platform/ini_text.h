@@ -13,6 +13,10 @@
 // a NUL in every other byte of its start.
 const char* IniUnreadableEncoding(const std::string& text);
 
+// Whether text is nothing but NUL bytes (one at least): no text of any kind,
+// but what a file system may leave of a file after a crash.
+bool IniOnlyNulBytes(const std::string& text);
+
 // Whether two section or key names match as the file matches them: without
 // regard to case.
 bool IniSameName(const std::string& name, const char* other);

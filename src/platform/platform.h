@@ -1,6 +1,6 @@
 // The seam between the saver and the operating system. Every host (Windows,
-// X11, headless) implements these functions; nothing outside platform/ talks
-// to the OS directly.
+// X11, headless) implements these functions. Only the hosts talk to the OS;
+// the rest of the saver reaches it through these functions alone.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "render/bloom.h"
 
-#include "display/gl_context.h"
+#include "display/fog.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "render/effects.h"
 #include "render/entity_drawing.h"

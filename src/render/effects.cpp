@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/vector_math.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -39,9 +39,9 @@ void TexturedRect(int left, int top, int right, int bottom) {
 
 // The tint of every copy of the capture in a glow.
 ColorRgba GlowColor(Effect effect) {
-  switch (effect) {
-    case Effect::Glow: return HorizonColor() * 0.07f;
-    case Effect::ZoomGlow: return (HorizonColor() * 0.07f) * 2.0f;
+  switch (EffectEntryOf(effect).pass) {
+    case EffectPass::Glow: return HorizonColor() * 0.07f;
+    case EffectPass::ZoomGlow: return (HorizonColor() * 0.07f) * 2.0f;
     default: return HorizonColor() * 0.01f;
   }
 }
@@ -51,7 +51,7 @@ ColorRgba GlowColor(Effect effect) {
 // blending the cars left on; the zoom glow turns it on itself.
 void CopiesOneByOne(Effect effect) {
   const int w = RenderWidth(), h = RenderHeight();
-  if (effect == Effect::ZoomGlow) glEnable(GL_BLEND);
+  if (EffectEntryOf(effect).pass == EffectPass::ZoomGlow) glEnable(GL_BLEND);
   glBegin(GL_QUADS);
   glColor3fv(GlowColor(effect).data());
   for (const GlowCopy& copy : DirectGlowCopies(effect)) {
@@ -110,13 +110,9 @@ void TexturePreview() {
 }  // namespace
 
 bool EffectUsesCapture() {
-  switch (CurrentDisplaySettings().effect) {
-    case Effect::Glow:
-    case Effect::ZoomGlow:
-    case Effect::WideGlow: return true;
-    // The colour cycle's quad samples no texture; only the direct way keeps
-    // refreshing the capture for it.
-    case Effect::ColorCycle: return DrawingDirect();
+  switch (EffectEntryOf(CurrentDisplaySettings().effect).capture) {
+    case EffectCapture::EveryTick: return true;
+    case EffectCapture::DirectWayOnly: return DrawingDirect();
     default: return false;
   }
 }
@@ -124,12 +120,12 @@ bool EffectUsesCapture() {
 void DrawEffectQuads(Effect effect) {
   screenArea = 0;
   canvasArea = 0;
-  switch (effect) {
-    case Effect::Glow:
-    case Effect::ZoomGlow:
-    case Effect::WideGlow: Glow(effect); break;
-    case Effect::ColorCycle: ColorCycle(); break;
-    case Effect::SignsPreview: TexturePreview(); break;
+  switch (EffectEntryOf(effect).pass) {
+    case EffectPass::Glow:
+    case EffectPass::ZoomGlow:
+    case EffectPass::WideGlow: Glow(effect); break;
+    case EffectPass::ColorCycle: ColorCycle(); break;
+    case EffectPass::SignTexture: TexturePreview(); break;
     default: break;
   }
 }

@@ -2,12 +2,13 @@
 
 #include "camera/visibility.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
 #include "display/rasterizer.h"
 #include "foundations/world.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "render/draw_method.h"
+#include "render/entity_drawing_testing.h"
 #include "render/view_culling.h"
 
 namespace {

@@ -20,12 +20,3 @@ void EntityDraw(BeyondFog beyondFog);
 // pass over the blocks that plan chose.
 void EntityDrawOpaque(BeyondFog beyondFog);
 void EntityDrawBlended();
-
-// How the blocks of the last EntityDraw went: visible this tick, left out
-// entirely, and drawn as silhouettes (tests and benchmarks).
-struct BlockPlanCounts {
-  int visible = 0;
-  int leftOut = 0;
-  int silhouettes = 0;
-};
-BlockPlanCounts LastBlockPlanCounts();

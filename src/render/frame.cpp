@@ -2,7 +2,8 @@
 
 #include "camera/camera.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
@@ -64,8 +65,8 @@ void SetFog() {
   glFogfv(GL_FOG_COLOR, ColorGrey(0).data());
 }
 
-void SetSurfaceBlending(Effect effect, Vector3 camera) {
-  if (effect == Effect::AdditiveScene) {
+void SetSurfaceBlending(bool additive, Vector3 camera) {
+  if (additive) {
     // Every surface adds its light to what lies behind it, and the textures
     // slide as the camera moves.
     glDisable(GL_CULL_FACE);
@@ -124,7 +125,7 @@ void DrawView(const DisplaySettings& settings, float cityFade) {
   // opaque surfaces overwrite what is behind them, the shortcuts draw it
   // after them, on the pixels they left empty; the additive scene adds every
   // surface to the sky behind it, so there it comes first.
-  const bool additive = settings.effect == Effect::AdditiveScene;
+  const bool additive = EffectEntryOf(settings.effect).pass == EffectPass::AdditiveScene;
   const SkyPlace skyPlace = DrawingDirect() || additive ? SkyPlace::First : SkyPlace::BehindOpaqueScene;
   glEnable(GL_TEXTURE_2D);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -132,7 +133,7 @@ void DrawView(const DisplaySettings& settings, float cityFade) {
   if (skyPlace == SkyPlace::First) DrawSky(skyPlace);
 
   if (settings.showFog) SetFog();
-  SetSurfaceBlending(settings.effect, position);
+  SetSurfaceBlending(additive, position);
 
   // Behind the fog end everything is black: opaque blocks there only hide
   // the sky, and in the additive scene they add nothing.

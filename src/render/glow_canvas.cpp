@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "display/framebuffer.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "render/glow_canvas_testing.h"
 #include "textures/texture_bank.h"
@@ -124,10 +124,10 @@ GlowPlan GlowPlanZoom() {
 // Made once: a glow is drawn every frame.
 const GlowPlan& PlanFor(Effect effect) {
   static const GlowPlan glow = GlowPlanOne(), zoom = GlowPlanZoom(), wide = GlowPlanWide(), none;
-  switch (effect) {
-    case Effect::Glow: return glow;
-    case Effect::ZoomGlow: return zoom;
-    case Effect::WideGlow: return wide;
+  switch (EffectEntryOf(effect).pass) {
+    case EffectPass::Glow: return glow;
+    case EffectPass::ZoomGlow: return zoom;
+    case EffectPass::WideGlow: return wide;
     default: return none;
   }
 }
@@ -393,16 +393,17 @@ bool GlowCopy::operator==(const GlowCopy& other) const {
 }
 
 std::vector<GlowCopy> DirectGlowCopies(Effect effect) {
+  const EffectPass pass = EffectEntryOf(effect).pass;
   std::vector<GlowCopy> copies;
-  if (effect == Effect::ZoomGlow) {
+  if (pass == EffectPass::ZoomGlow) {
     for (int i = 0; i <= 10; ++i) copies.push_back(GlowCopy{0, 0, 10 * i});
-  } else if (effect == Effect::Glow || effect == Effect::WideGlow) {
+  } else if (pass == EffectPass::Glow || pass == EffectPass::WideGlow) {
     // Effect 1: shifts of −15 … 15 pixels without the off-centre diagonals;
     // effect 7: −50 … 50, all of them.
-    const int reach = effect == Effect::Glow ? 3 : 10;
+    const int reach = pass == EffectPass::Glow ? 3 : 10;
     for (int x = -reach; x <= reach; ++x)
       for (int y = -reach; y <= reach; ++y)
-        if (effect == Effect::WideGlow || !((x == y || x == -y) && x != 0)) copies.push_back(GlowCopy{x, y, 0});
+        if (pass == EffectPass::WideGlow || !((x == y || x == -y) && x != 0)) copies.push_back(GlowCopy{x, y, 0});
   }
   return copies;
 }

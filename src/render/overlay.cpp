@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "decorations/lights.h"
-#include "display/gl_context.h"
+#include "display/text.h"
+#include "display/window_views.h"
 #include "geometry/entity.h"
 #include "platform/gl.h"
 #include "platform/platform.h"
 #include "render/effects.h"
+#include "render/overlay_testing.h"
 #include "street/cars.h"
 #include "textures/texture_bank.h"
 
@@ -19,18 +24,7 @@ int shownFps = 0;
 uint32_t nextFpsTime = 0;
 bool fpsTaken = false;
 bool helpShown = false;
-
-const char* const HelpLines[] = {
-    "ESC - Exit!",
-    "F1  - Show this help screen",
-    "R   - Rebuild city",
-    "L   - Toggle 'letterbox' mode",
-    "F   - Show Framecounter",
-    "W   - Toggle Wireframe",
-    "E   - Change full-scene effects",
-    "T   - Toggle Textures",
-    "G   - Toggle Fog",
-};
+std::vector<std::string> helpLines;
 
 // The point at angle k degrees (0 straight up, clockwise on screen) and
 // radius rho around (cx, cy).
@@ -144,8 +138,10 @@ void DrawFrameCounter() {
 
 void DrawHelp() {
   int line = 2;
-  for (const char* text : HelpLines) PrintHudLine(line++, "%s", text);
+  for (const std::string& text : helpLines) PrintHudLine(line++, "%s", text.c_str());
 }
+
+void SetHelpLines(std::vector<std::string> lines) { helpLines = std::move(lines); }
 
 void ToggleHelp() { helpShown = !helpShown; }
 bool HelpShown() { return helpShown; }

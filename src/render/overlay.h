@@ -2,6 +2,9 @@
 // screen with its progress ring, the frame counter and the help text.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "display/display_settings.h"
 
 // Counts one frame; takes the shown value once a second.
@@ -12,7 +15,8 @@ void DrawOverlay(Effect effect, float fade);
 void DrawProgressRing(float cx, float cy, float r, float alpha, float progress);
 // The frame counter line (HUD line 1).
 void DrawFrameCounter();
+// The help screen: its lines from HUD line 2 down, as SetHelpLines gave them.
 void DrawHelp();
+void SetHelpLines(std::vector<std::string> lines);
 void ToggleHelp();
 bool HelpShown();
-int ShownFps();

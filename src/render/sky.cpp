@@ -4,7 +4,7 @@
 
 #include "camera/camera.h"
 #include "display/display_settings.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "textures/texture_bank.h"
 

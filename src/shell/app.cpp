@@ -1,9 +1,14 @@
 #include "shell/app.h"
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "camera/camera.h"
 #include "camera/visibility.h"
 #include "decorations/lights.h"
 #include "display/gl_context.h"
+#include "display/window_views.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
@@ -70,10 +75,48 @@ void RestoreCursor() {
   PlatformSetCursorPos(r.left + static_cast<int>(dragStartX), r.top + static_cast<int>(dragStartY));
 }
 
+// The keys the saver answers to, in the order the help screen lists them.
+struct KeyBinding {
+  unsigned virtualKey;
+  const char* name;     // as the help screen writes the key
+  const char* meaning;  // the help screen's words for it
+  void (*action)();     // none: the host's own handling, which ends the saver
+};
+
+const KeyBinding KeyTable[] = {
+    {KeyEscape, "ESC", "Exit!", nullptr},
+    {KeyF1, "F1", "Show this help screen", ToggleHelp},
+    {KeyR, "R", "Rebuild city", RequestRebuild},
+    {KeyL, "L", "Toggle 'letterbox' mode", [] { FlipLetterbox(); UpdateViews(); }},
+    {KeyF, "F", "Show Framecounter", FlipShowFps},
+    {KeyW, "W", "Toggle Wireframe", FlipWireframe},
+    {KeyE, "E", "Change full-scene effects", StepEffect},
+    {KeyT, "T", "Toggle Textures", FlipFlat},
+    {KeyG, "G", "Toggle Fog", FlipShowFog},
+};
+
+const KeyBinding* BindingFor(unsigned virtualKey) {
+  for (const KeyBinding& binding : KeyTable)
+    if (binding.virtualKey == virtualKey) return &binding;
+  return nullptr;
+}
+
+// One line per key: its name padded to three characters, a dash, its meaning.
+std::vector<std::string> HelpScreenLines() {
+  std::vector<std::string> lines;
+  for (const KeyBinding& binding : KeyTable) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%-3s - %s", binding.name, binding.meaning);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
 }  // namespace
 
 void AppStartUp() {
   RandomSeed(static_cast<uint32_t>(PlatformCalendarTime()));
+  SetHelpLines(HelpScreenLines());
   AppStartGraphics();
   CreateTextureBank();
   CityInit();
@@ -132,17 +175,10 @@ void AppWindowSized(int width, int height, bool maximized) {
 bool AppDrawsPartOfWiderPicture() { return CurrentViewLayout().partOfWider; }
 
 bool AppKeyDown(unsigned virtualKey) {
-  switch (virtualKey) {
-    case KeyE: StepEffect(); return true;
-    case KeyF: FlipShowFps(); return true;
-    case KeyG: FlipShowFog(); return true;
-    case KeyL: FlipLetterbox(); UpdateViews(); return true;
-    case KeyR: RequestRebuild(); return true;
-    case KeyT: FlipFlat(); return true;
-    case KeyW: FlipWireframe(); return true;
-    case KeyF1: ToggleHelp(); return true;
-    default: return false;
-  }
+  const KeyBinding* binding = BindingFor(virtualKey);
+  if (binding == nullptr || binding->action == nullptr) return false;
+  binding->action();
+  return true;
 }
 
 void AppButtonDown(PointerButton button) {

@@ -5,7 +5,9 @@
 
 #include "shell/settings.h"
 
-// Virtual-key codes of the keys the shell knows.
+// Virtual-key codes, in the Windows numbering that every host translates its
+// keys into (letters are their capitals' ASCII codes). The shell's key table
+// says what each does and what the help screen writes for it.
 enum VirtualKey : unsigned {
   KeyEscape = 0x1B,
   KeyE = 0x45,

@@ -1,6 +1,7 @@
 #include "shell/city_cycle.h"
 
 #include "city/city_grid.h"
+#include "city/city_layout.h"
 #include "city/lots.h"
 #include "decorations/decoration.h"
 #include "decorations/lights.h"

@@ -86,7 +86,7 @@ void StepEffect() {
   // The remainder keeps the dividend's sign (a stored value may be negative);
   // widened so that a stored INT_MAX cannot overflow.
   DisplaySettings look = CurrentDisplaySettings();
-  int next = static_cast<int>((static_cast<long long>(look.effect) + 1) % 5);
+  int next = static_cast<int>((static_cast<long long>(look.effect) + 1) % EffectsOnKey());
   look.effect = static_cast<Effect>(next);
   SetDisplaySettings(look);
   WriteSettingInt("Effect", next);

@@ -6,10 +6,11 @@
 #include "camera/camera.h"
 #include "camera/visibility.h"
 #include "city/city_grid.h"
-#include "display/gl_context.h"
+#include "display/fog.h"
 #include "foundations/random.h"
 #include "geometry/entity.h"
 #include "platform/platform.h"
+#include "street/cars_testing.h"
 #include "textures/texture_bank.h"
 
 namespace {

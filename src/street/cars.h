@@ -27,11 +27,5 @@ void ResetCars();
 int CarCount();
 void UpdateCars();
 void UpdateCar(Car& car);
-// Puts an inactive car on the road in cell (cellX, cellZ), heading the way the
-// lane drives, with a fresh cruising speed; the spawn of UpdateCar once it has
-// found a free visible lane cell.
-void PlaceCar(Car& car, int cellX, int cellZ);
 // The newest car; follow next for the rest.
 Car* FirstCar();
-// Cars registered in cell (x, z).
-uint8_t CarGridAt(int x, int z);

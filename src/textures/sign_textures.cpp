@@ -1,6 +1,6 @@
 #include "textures/sign_textures.h"
 
-#include "display/gl_context.h"
+#include "display/text.h"
 #include "foundations/random.h"
 #include "platform/gl.h"
 

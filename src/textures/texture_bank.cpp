@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/framebuffer.h"
-#include "display/gl_context.h"
+#include "display/window_views.h"
 #include "platform/gl.h"
 #include "textures/sign_textures.h"
 #include "textures/sky_textures.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-struct KindSpec {
+struct TextureRecipe {
   TextureKind kind;
   int size;
   bool mipmapped;
@@ -24,7 +24,7 @@ struct KindSpec {
 // Creation order; each entry goes to the front of the bank, so the bank (and
 // build) order is the reverse: Bloom first, then the windows, and SoftCircle
 // before the Clouds painter that draws with it.
-const KindSpec CreationOrder[] = {
+const TextureRecipe CreationOrder[] = {
     {TextureKind::SkyBackdrop, 512, true, false, false},
     {TextureKind::Clouds, 256, true, false, true},
     {TextureKind::Lattice, 128, true, true, true},
@@ -123,16 +123,16 @@ void CreateTextureBank() {
   bank = nullptr;
   ready = false;
   for (int i = 0; i < EntryCount; ++i) {
-    const KindSpec& spec = CreationOrder[i];
+    const TextureRecipe& recipe = CreationOrder[i];
     TextureEntry& entry = entries[i];
-    entry.kind = spec.kind;
+    entry.kind = recipe.kind;
     if (entry.glName == 0) glGenTextures(1, &entry.glName);
-    entry.requestedSize = spec.size;
-    SetSizes(entry, spec.size);
+    entry.requestedSize = recipe.size;
+    SetSizes(entry, recipe.size);
     entry.built = false;
-    entry.transparent = spec.transparent;
-    entry.mipmapped = spec.mipmapped;
-    entry.clamped = spec.clamped;
+    entry.transparent = recipe.transparent;
+    entry.mipmapped = recipe.mipmapped;
+    entry.clamped = recipe.clamped;
     entry.next = bank;
     bank = &entry;
   }

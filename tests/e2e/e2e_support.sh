@@ -22,6 +22,16 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' TERM INT
 
+# Under set -e a failing command ends the script; say which, and where, rather
+# than end without a word. (Scripts without set -e test every status themselves.)
+set -E
+failed_command() {
+  local status=$1 command=$2 line=$3 source=$4
+  [[ $- == *e* ]] || return 0
+  fail "$(basename "$source") line $line: '$command' failed with status $status"
+}
+trap 'failed_command $? "$BASH_COMMAND" "$LINENO" "${BASH_SOURCE[0]}"' ERR
+
 # Ends the script. The message and the end of every log in the scratch folder
 # go to stderr, as stdout may be a pipe; in a subshell (a pipeline, a command
 # substitution) exit ends only that, so the script is sent TERM too.
@@ -89,13 +99,15 @@ expect_exit() {
   [ "$status" -eq 0 ] || fail "$description ended with status $status"
 }
 
-# Starts an X server of our own on a free display and makes it DISPLAY.
+# Starts an X server of our own on a free display and makes it DISPLAY. It
+# does not reset when its last client leaves: a program started just then
+# would find no server to connect to.
 # Usage: start_xvfb WIDTHxHEIGHTxDEPTH [XVFB_OPTIONS...]
 start_xvfb() {
   local screen=$1 display_file
   shift
   display_file=$(mktemp "$work/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 3>"$display_file" &>>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 3>"$display_file" &>>"$work/xvfb.log" &
   pids+=($!)
   poll 20 xvfb_has_reported "$!" "$display_file" || fail "Xvfb did not report its display"
   DISPLAY=:$(head -n 1 "$display_file")
@@ -133,6 +145,15 @@ xwd_pixels() {
         for (x = 0; x < width; x++)
           print x, NR - 1, channel($(x + 1), rbit, rtop), channel($(x + 1), gbit, gtop), channel($(x + 1), bbit, btop)
       }'
+}
+
+# "mean bright" of an XWD file: the mean of all its colour channels (0 to
+# 255) and the number of pixels with a channel above 160. It goes through
+# netpbm's colour histogram, fast enough to follow a fade on a loaded machine.
+xwd_brightness() {
+  xwdtopnm "$1" 2>/dev/null | ppmhist -noheader |
+    awk '{ sum += ($1 + $2 + $3) * $5; n += $5; if ($1 > 160 || $2 > 160 || $3 > 160) bright += $5 }
+      END { if (n == 0) exit 1; printf "%d %d\n", sum / (3 * n), bright + 0 }'
 }
 
 # A screenshot of window $1 (an id, or root) into $shot, as xwd_pixels lines.
@@ -192,3 +213,19 @@ city_shown() {
   read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
   [ "$bright" -gt 50 ]
 }
+
+# Focuses window $1 and types the keys that follow. A window that has just
+# been mapped, or whose window manager is still busy with it, may not be on
+# the screen or may refuse the focus for a while on a loaded machine: both
+# are waited for.
+keys_to() {
+  local window=$1 refusal=""
+  shift
+  poll 60 is_viewable "$window" ||
+    fail "window $window is not on the screen to type $*: $(xwininfo -id "$window" 2>&1 | grep -i 'map state\|error')"
+  poll 30 takes_focus "$window" || fail "window $window does not take the focus to type $*: ${refusal:-timed out}"
+  xdotool key "$@" || fail "typing $* into window $window"
+}
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# (Sets refusal, of the caller, to what xdotool said.)
+takes_focus() { refusal=$(timeout 10 xdotool windowfocus --sync "$1" 2>&1); }

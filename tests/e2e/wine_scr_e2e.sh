@@ -22,7 +22,8 @@
 #                    a middle click, the wheel, the horizontal wheel and the
 #                    back button end it; each leaves the screen within a second
 #   unwritable       a folder stands where the settings file belongs: /c
-#                    shows the first-run look, OK an error box and the dialog
+#                    shows the first-run look, OK an error box with the
+#                    system's reason and what to check, and the dialog
 #                    stays; /s starts with the first-run look (G turns fog
 #                    off, E steps Glow on to Zoom glow) and F shows the
 #                    counter, one message on the debugger output, the folder
@@ -35,7 +36,8 @@
 #                    its ticks while Notepad is minimised (at most 5 % of a
 #                    core) and draws again once it is restored
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
-#                    shows; once dismissed the saver runs on until Escape
+#                    shows, with a text that README.txt quotes; once
+#                    dismissed the saver runs on until Escape
 # Usage: bash tests/e2e/wine_scr_e2e.sh BUILD_DIR
 # Packs with scripts/package-windows unless LUMENVALE_SCR names a .scr, which
 # is then checked without the package.
@@ -73,7 +75,8 @@ if [ -z "$scr" ]; then
     fail "README.txt does not end every line with CR LF"
   markdown=$(grep -m 1 -E '^```|\]\(|^\||\*\*' "$readme") && fail "README.txt holds Markdown: $markdown"
   for needed in "Lumenvale $version" "choose Install" 'C:\Windows\System32' 'Lock screen > Screen saver' \
-    'F1' '%APPDATA%\Lumenvale\lumenvale.ini' 'Removing' 'MIT licence' 'LICENSE.txt'; do
+    'F1' '%APPDATA%\Lumenvale\lumenvale.ini' 'Removing' 'MIT licence' 'LICENSE.txt' 'OpenGL' \
+    '"More info"' '"Run anyway"' '"Unblock"' 'SetDefaults=1'; do
     grep -qF "$needed" "$readme" || fail "README.txt does not mention $needed"
   done
   cmp -s <(tr -d '\r' <"$work/package/LICENSE.txt") "$repo/LICENSE" ||
@@ -237,9 +240,15 @@ rm -f "$ini"
 
 # --- /s: the full-screen saver ----------------------------------------------
 start_full_screen
-eval "$(xdotool getwindowgeometry --shell "$(saver_window)")"
-[ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] ||
-  fail "the saver window is ${WIDTH}x${HEIGHT} at $X,$Y, not the whole 1280x720 screen"
+# Wine may still be making or placing the window when it is first found.
+saver_geometry=""
+covers_screen() {
+  local id
+  id=$(saver_window)
+  [ -n "$id" ] && saver_geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s ' \n' ' ') &&
+    [[ $saver_geometry == *"Position: 0,0 "*"Geometry: 1280x720"* ]]
+}
+poll 30 covers_screen || fail "the saver window does not cover the 1280x720 screen: ${saver_geometry:-none found}"
 pass "/s covers the screen"
 
 # The window size comes last, after the first-run defaults.
@@ -374,8 +383,9 @@ folder_untouched() {
 }
 
 # /c: the same picture as the first dialog, which showed the first-run look.
+# Wine's message-box trace shows the error box's text.
 log_start=$(log_lines)
-WINEDEBUG=$debug_output open_settings /c
+WINEDEBUG=$debug_output,trace+msgbox open_settings /c
 xwd -silent -id "$dialog" >"$shot"
 if ! cmp -s <(xwd_pixels "$shot") <(xwd_pixels "$work/first_run_dialog.xwd"); then
   save_shot "$output_dir/wine_scr_e2e_unwritable_settings.png"
@@ -383,6 +393,20 @@ if ! cmp -s <(xwd_pixels "$shot") <(xwd_pixels "$work/first_run_dialog.xwd"); th
 fi
 xdotool key Return
 wait_for "OK that cannot save shows an error box captioned Lumenvale" 30 has_error_box
+box_text=$(tail -n +$((log_start + 1)) "$work/scr.log" | grep -a -m 1 'MSGBOX_OnInit') ||
+  fail "Wine's trace shows no text of the error box"
+[[ $box_text =~ Windows\ says:\ error\ [0-9]+:\ [A-Za-z] ]] ||
+  fail "the error box does not give the system's reason: $box_text"
+[[ $box_text == *'lumenvale.ini.\n\n'*'\n\nCheck that the folder '* ]] ||
+  fail "the error box does not say what to check: $box_text"
+# Its light face, once painted, into a picture for a person to read.
+error_box_painted() {
+  xwd -silent -id "$(error_box)" >"$shot" 2>/dev/null || return 1
+  read -r _ bright < <(xwd_pixels "$shot" | bright_counts)
+  [ "$bright" -gt 5000 ]
+}
+wait_for "the error box is painted" 30 error_box_painted
+save_shot "$output_dir/wine_scr_e2e_cannot_save.png"
 xdotool mousemove --window "$(error_box)" 20 20
 xdotool key Return
 wait_for "Return dismisses the error box" 20 has_no_error_box
@@ -392,7 +416,7 @@ answer_settings Escape
 failures=$(failures_since "$log_start")
 [ "$failures" -eq 1 ] || fail "/c reported $failures failures on the debugger output, not one"
 folder_untouched || fail "/c changed the folder where the file belongs: $(settings_folder_listing)"
-pass "/c with a folder where the file belongs: the first-run look; OK shows an error box and the dialog stays; one message on the debugger output; the folder left as it was"
+pass "/c with a folder where the file belongs: the first-run look; OK shows an error box with the reason ($(grep -o 'error [0-9]*: [^\]*' <<<"$box_text")) and what to check, and the dialog stays; one message on the debugger output; the folder left as it was; picture in $output_dir/wine_scr_e2e_cannot_save.png"
 
 # /s: keys change the look of the first run. E and G act on the look in force,
 # so what they write once the file can be written tells that look.
@@ -523,9 +547,15 @@ wineserver -k
 start_xvfb 1280x720x24 -extension GLX
 has_visible_saver_window() { [ -n "$(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null)" ]; }
 sed -i 's/^ShowFog=[0-9-]*/ShowFog=0/' "$ini"
-run_scr /s &
+log_start=$(log_lines)
+WINEDEBUG=-all,trace+msgbox run_scr /s &
 saver_pid=$!
 wait_for "an error box captioned Lumenvale shows when GL cannot start" 60 has_error_box
+gl_error=$(tail -n +$((log_start + 1)) "$work/scr.log" | sed -n 's/.*MSGBOX_OnInit L"\(.*\)"\r\?$/\1/p' | head -n 1)
+[ -n "$gl_error" ] || fail "Wine's trace shows no text of the error box when GL cannot start"
+if [ -n "${readme:-}" ]; then
+  grep -qF "\"$gl_error\"" "$readme" || fail "README.txt does not quote the error box \"$gl_error\""
+fi
 xwd -root -silent >"$shot" && save_shot "$output_dir/wine_scr_e2e_error.png"
 # The pointer stays put (on the box) so that only the key dismisses it.
 xdotool key Return
@@ -538,6 +568,6 @@ wait_for "the saver without GL handles G (ended or stalled)" 30 ini_has ShowFog 
 is_running "$saver_pid" || fail "the saver ended after its error box was dismissed"
 xdotool key Escape
 expect_exit "$saver_pid" 30 "the saver without GL after Escape"
-pass "without GL the error box shows, then the saver runs on until Escape; picture in $output_dir/wine_scr_e2e_error.png"
+pass "without GL the error box \"$gl_error\" shows, then the saver runs on until Escape; picture in $output_dir/wine_scr_e2e_error.png"
 
 echo "wine_scr_e2e: all checks passed in $SECONDS s"

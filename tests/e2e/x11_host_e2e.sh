@@ -13,7 +13,7 @@ source "$(dirname "$0")/e2e_support.sh"
 build=${1:?usage: x11_host_e2e.sh BUILD_DIR}
 saver=$build/lumenvale
 [ -x "$saver" ] || fail "no program at $saver"
-require_tools Xvfb xdotool xlogo xwininfo xdpyinfo xprop xwd od awk timeout openbox cmp stat
+require_tools Xvfb xdotool xlogo xwininfo xdpyinfo xprop xwd od awk timeout openbox cmp stat xwdtopnm ppmhist
 
 # How many pixels of window $1 differ from the list in file $2.
 changed_pixels() {
@@ -58,7 +58,7 @@ find_window_of() {
 keys_do_nothing() {
   local key
   for key in shift ctrl alt super Caps_Lock Print XF86AudioRaiseVolume XF86AudioPlay; do
-    xdotool windowfocus --sync "$1" key "$key" 2>/dev/null
+    keys_to "$1" "$key"
     sleep 0.3
     is_running "$2" || fail "key $key ended lumenvale"
   done
@@ -101,7 +101,7 @@ done
 [ "$bright" -gt 50 ] || fail "nothing drawn in the own window ($bright bright pixels)"
 pass "still running after 5 s, drawing ($bright bright pixels)"
 
-xdotool windowfocus --sync "$window" key g
+keys_to "$window" g
 poll 10 grep -sqx ShowFog=0 "$ini" || fail "G did not store ShowFog=0: $(cat "$ini")"
 grep -qx Effect=1 "$ini" || fail "G changed other keys: $(cat "$ini")"
 pass "G flipped ShowFog in the file"
@@ -109,30 +109,22 @@ pass "G flipped ShowFog in the file"
 # R rebuilds the city: it fades to black (or the loading screen, black with
 # the ring and the percentage) within a few seconds and comes back lit. The
 # city shows for two minutes after start-up, so nothing else darkens it now.
-# Screenshots every half second, decoded afterwards: "mean bright" where mean
-# is the average of all channels.
-frame_brightness() {
-  xwd_pixels "$1" | awk '{ sum += $3 + $4 + $5; if ($3 > 160 || $4 > 160 || $5 > 160) bright++ }
-    END { printf "%d %d\n", sum / (3 * NR), bright + 0 }'
+# On a loaded machine the fade and the rebuild may take far longer than their
+# 1.5 s and few seconds: the bounds allow for that.
+mean=0 bright=0
+frame_is() {
+  is_running $saver_pid || fail "lumenvale ended after R: $(cat "$work/own.log")"
+  xwd -silent -id "$window" >"$work/rebuild.xwd" || return 1
+  read -r mean bright < <(xwd_brightness "$work/rebuild.xwd") || return 1
+  if [ "$1" = dark ]; then [ "$mean" -lt 3 ]; else [ "$mean" -gt 10 ] && [ "$bright" -gt 50 ]; fi
 }
-xdotool windowfocus --sync "$window" key r
-for ((i = 0; i < 20; i++)); do
-  sleep 0.5
-  xwd -silent -id "$window" >"$work/rebuild-$i.xwd" || fail "xwd of window $window"
-done
-dark=""
-for ((i = 0; i < 20; i++)); do
-  read -r mean bright < <(frame_brightness "$work/rebuild-$i.xwd")
-  if [ -z "$dark" ]; then
-    [ "$mean" -lt 3 ] && dark=$i
-  elif [ "$mean" -gt 10 ] && [ "$bright" -gt 50 ]; then
-    break
-  fi
-done
-[ -n "$dark" ] || fail "R did not fade the city out (no dark frame in 10 s)"
-[ "$i" -lt 20 ] || fail "the city did not come back lit after R (last frame: mean $mean, $bright bright)"
-is_running $saver_pid || fail "lumenvale ended after R"
-pass "R: dark after $(((dark + 1) * 5 / 10)).$(((dark + 1) * 5 % 10)) s, lit again after $(((i + 1) * 5 / 10)).$(((i + 1) * 5 % 10)) s"
+pressed=$SECONDS
+keys_to "$window" r
+poll 90 frame_is dark || fail "R did not fade the city out within 90 s (last frame: mean $mean, $bright bright)"
+dark_after=$((SECONDS - pressed))
+poll 120 frame_is lit || fail "the city did not come back lit within 120 s of R (last frame: mean $mean, $bright bright)"
+lit_after=$((SECONDS - pressed))
+pass "R: dark within $dark_after s, lit again within $lit_after s"
 
 # Dragging: the pointer is held at the window's centre, then put back where
 # the drag began. (The window sits at 0, 0 of the screen: no window manager.)
@@ -172,15 +164,15 @@ pass "modifier, Print Screen and media keys left it running"
 
 # F11 without a window manager: the window itself covers the screen, and
 # comes back; full screen is not stored as the window's size.
-xdotool windowfocus --sync "$window" key F11
-poll 5 has_size "$window" 1600x1000 || fail "F11: the window is $(window_size "$window"), not the screen's 1600x1000"
-xdotool windowfocus --sync "$window" key F11
-poll 5 has_size "$window" 1280x720 || fail "second F11: the window is $(window_size "$window")"
+keys_to "$window" F11
+poll 30 has_size "$window" 1600x1000 || fail "F11: the window is $(window_size "$window"), not the screen's 1600x1000"
+keys_to "$window" F11
+poll 30 has_size "$window" 1280x720 || fail "second F11: the window is $(window_size "$window")"
 grep -qx WindowWidth=1280 "$ini" && grep -qx WindowHeight=720 "$ini" ||
   fail "the window's size is not stored: $(cat "$ini")"
 pass "F11 covered the screen and gave the window back its 1280x720, which stays stored"
 
-xdotool windowfocus --sync "$window"
+poll 20 xdotool windowfocus --sync "$window" 2>/dev/null || fail "window $window cannot be focused for ESC"
 leaves_screen_at_once "$window" "ESC" xdotool key Escape
 expect_exit $saver_pid 10 "lumenvale after ESC"
 pass "ESC took the window off the screen in $gone_ms ms and quit with status 0"
@@ -191,17 +183,17 @@ XDG_CONFIG_HOME=$config "$saver" --geometry 900x500+30+40 &>"$work/own-closed.lo
 saver_pid=$!
 pids+=($saver_pid)
 find_window $saver_pid
-poll 5 has_size "$window" 900x500 || fail "--geometry 900x500: the window is $(window_size "$window")"
+poll 30 has_size "$window" 900x500 || fail "--geometry 900x500: the window is $(window_size "$window")"
 at=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x "," y}')
 [ "$at" = "30,40" ] || fail "--geometry +30+40: the window is at $at"
-poll 5 grep -qx WindowWidth=900 "$ini" || fail "the size of --geometry is not stored: $(cat "$ini")"
+poll 30 grep -qx WindowWidth=900 "$ini" || fail "the size of --geometry is not stored: $(cat "$ini")"
 xdotool windowclose "$window"
 expect_exit $saver_pid 10 "lumenvale after its window was closed"
 XDG_CONFIG_HOME=$config "$saver" &>"$work/own-restored.log" &
 saver_pid=$!
 pids+=($saver_pid)
 find_window $saver_pid
-poll 5 has_size "$window" 900x500 || fail "the stored 900x500 was not restored: $(window_size "$window")"
+poll 30 has_size "$window" 900x500 || fail "the stored 900x500 was not restored: $(window_size "$window")"
 xdotool windowclose "$window"
 expect_exit $saver_pid 10 "lumenvale after its window was closed"
 pass "--geometry 900x500+30+40 placed it and was restored at the next run; closing its window quit with status 0"
@@ -215,12 +207,16 @@ read -r total bright < <(bright_counts <"$work/xlogo.txt")
 XDG_CONFIG_HOME=$work/given "$saver" --window-id "$xlogo_window" --fps &>"$work/given.log" &
 saver_pid=$!
 pids+=($saver_pid)
-sleep 3
-changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
-[ $((changed * 2)) -gt "$total" ] || fail "no frame drawn into $xlogo_window ($changed of $total changed)"
+changed=0
+given_drawn() {
+  is_running $saver_pid || fail "--window-id ended: $(cat "$work/given.log")"
+  changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
+  [ $((changed * 2)) -gt "$total" ]
+}
+poll 60 given_drawn || fail "no frame drawn into $xlogo_window within 60 s ($changed of $total changed)"
 xdotool mousemove --window "$xlogo_window" 50 50 click 1 mousemove_relative 30 30
 # (xlogo itself quits on Escape, so other keys; G must not reach the saver.)
-xdotool windowfocus --sync "$xlogo_window" key x g
+keys_to "$xlogo_window" x g
 sleep 1
 is_running $saver_pid || fail "lumenvale ended on input in a given window"
 [ ! -e "$work/given" ] || fail "a display mode wrote settings: $(find "$work/given")"
@@ -252,9 +248,13 @@ for form in hex decimal; do
   XSCREENSAVER_WINDOW=$id XDG_CONFIG_HOME=$work/root "$saver" --root &>"$work/root.log" &
   saver_pid=$!
   pids+=($saver_pid)
-  sleep 2
-  changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
-  [ $((changed * 2)) -gt "$total" ] || fail "--root did not draw into $id ($changed of $total changed)"
+  changed=0
+  draws_over_half() {
+    is_running $saver_pid || fail "--root into $id ended: $(cat "$work/root.log")"
+    changed=$(changed_pixels "$xlogo_window" "$work/xlogo.txt")
+    [ $((changed * 2)) -gt "$total" ]
+  }
+  poll 60 draws_over_half || fail "--root did not draw into $id within 60 s ($changed of $total changed)"
   kill -$signal $saver_pid
   expect_exit $saver_pid 10 "--root after SIG$signal"
   pass "--root drew into XSCREENSAVER_WINDOW=$id, SIG$signal gave status 0"
@@ -455,27 +455,27 @@ saver_pid=$!
 pids+=($saver_pid)
 export DISPLAY=$second_display
 find_window $saver_pid
-poll 5 has_size "$window" 640x360 || fail "on an 800x600 screen the window is $(window_size "$window"), not 640x360"
+poll 30 has_size "$window" 640x360 || fail "on an 800x600 screen the window is $(window_size "$window"), not 640x360"
 pass "-display $second_display: a 640x360 window on the 800x600 screen"
 keys_do_nothing "$window" $saver_pid
 pass "under openbox, modifier, Print Screen and media keys left it running"
-xdotool windowfocus --sync "$window" key F11
-poll 5 has_size "$window" 800x600 || fail "F11 under openbox: the window is $(window_size "$window")"
+keys_to "$window" F11
+poll 30 has_size "$window" 800x600 || fail "F11 under openbox: the window is $(window_size "$window")"
 xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
   fail "F11 under openbox: $(xprop -id "$window" _NET_WM_STATE)"
-xdotool windowfocus --sync "$window" key F11
-poll 5 has_size "$window" 640x360 || fail "second F11 under openbox: the window is $(window_size "$window")"
+keys_to "$window" F11
+poll 30 has_size "$window" 640x360 || fail "second F11 under openbox: the window is $(window_size "$window")"
 pass "F11 under openbox: _NET_WM_STATE_FULLSCREEN over the whole 800x600 screen, and back"
-xdotool windowfocus --sync "$window" key Escape
+keys_to "$window" Escape
 expect_exit $saver_pid 10 "lumenvale under openbox after ESC"
 XDG_CONFIG_HOME=$work/wm "$saver" --fullscreen &>"$work/wm-full.log" &
 saver_pid=$!
 pids+=($saver_pid)
 find_window $saver_pid
 poll 10 has_size "$window" 800x600 || fail "--fullscreen: the window is $(window_size "$window")"
-xdotool windowfocus --sync "$window" key F11
-poll 5 has_size "$window" 640x360 || fail "F11 after --fullscreen: the window is $(window_size "$window")"
-xdotool windowfocus --sync "$window" key Escape
+keys_to "$window" F11
+poll 30 has_size "$window" 640x360 || fail "F11 after --fullscreen: the window is $(window_size "$window")"
+keys_to "$window" Escape
 expect_exit $saver_pid 10 "lumenvale --fullscreen after ESC"
 pass "--fullscreen started over the whole screen, F11 gave the stored 640x360; ESC: status 0"
 

@@ -24,19 +24,23 @@ sleep 8  # the fade-in, and the glow's first captures
 before=$(resident_kb)
 pass "the city at 640x360: $before kB resident"
 
+# Each round waits until the huge frame has been drawn (its buffers, 8000x8000
+# at 4 bytes, are 250 MB): on a loaded machine that takes a while, and without
+# them the storm would test nothing.
 peak=$before
+grown() {
+  is_running $saver_pid || fail "lumenvale ended in the storm: $(cat "$work/saver.log")"
+  local now
+  now=$(resident_kb)
+  [ "$now" -gt "$peak" ] && peak=$now
+  [ $((now - before)) -gt $((200 * 1024)) ]
+}
 for ((round = 1; round <= 3; round++)); do
   xdotool windowsize "$window" 1 1
   sleep 1
   xdotool windowsize "$window" 8000 8000
-  sleep 4
-  now=$(resident_kb)
-  [ "$now" -gt "$peak" ] && peak=$now
+  poll 90 grown || fail "round $round: the storm did not grow the memory within 90 s ($before kB before, peak $peak kB): no test"
 done
-is_running $saver_pid || fail "lumenvale ended in the storm: $(cat "$work/saver.log")"
-# The storm must have made the huge buffers (8000x8000 at 4 bytes is 250 MB).
-[ $((peak - before)) -gt $((200 * 1024)) ] ||
-  fail "the storm did not grow the memory ($before kB, peak $peak kB): no test"
 pass "3 rounds of 1x1 and 8000x8000: peak $peak kB"
 
 xdotool windowsize "$window" 640 360

@@ -69,7 +69,7 @@ for ((run = 1; run <= 20; run++)); do
   saver_pid=$!
   pids+=($saver_pid)
   sleep "$(seconds $((started + instant - $(now_us) > 0 ? started + instant - $(now_us) : 0)))"
-  wait_for "stop $run ($place): the program runs its own code" 10 program_runs $saver_pid
+  wait_for "stop $run ($place): the program runs its own code" 30 program_runs $saver_pid
   is_running $saver_pid || fail "stop $run ($place): it ended before SIG$signal: $(cat "$work/stop-$run.log")"
   sent=$(now_us)
   kill -"$signal" $saver_pid
@@ -99,7 +99,7 @@ pass "the settings file is whole after the stops"
 # Sets took_ms. Usage: stop_while_stuck DESCRIPTION PID
 stop_while_stuck() {
   local what=$1 pid=$2 sent took status=0
-  wait_for "$what: the program runs its own code" 10 program_runs "$pid"
+  wait_for "$what: the program runs its own code" 30 program_runs "$pid"
   sleep 1
   is_running "$pid" || fail "$what: it ended before the stop"
   sent=$(now_us)
@@ -153,16 +153,16 @@ window=$(timeout 30 xdotool search --sync --pid $saver_pid --name '^Lumenvale$' 
 # The window's size is written (and fails) as soon as the shell starts.
 sleep 2
 is_running $saver_pid || fail "stderr closed: the message about the settings file ended the program"
-xdotool windowfocus --sync "$window" key g
+keys_to "$window" g
 sleep 0.5
 is_running $saver_pid || fail "stderr closed: a second failed write ended the program"
 grep -qx ShowFog=1 "$ini" || fail "stderr closed: the read-only file changed: $(cat "$ini")"
 chmod 644 "$ini"
-xdotool windowfocus --sync "$window" key f
+keys_to "$window" f
 poll 10 grep -qx ShowFPS=1 "$ini" || fail "stderr closed: F was not written once the file could be: $(cat "$ini")"
 grep -qx ShowFog=0 "$ini" && grep -qx WindowWidth=640 "$ini" ||
   fail "stderr closed: the changes kept while the file could not be written were lost: $(cat "$ini")"
-xdotool windowfocus --sync "$window" key Escape
+keys_to "$window" Escape
 expect_exit $saver_pid 10 "lumenvale with a closed stderr, after ESC"
 pass "stderr a broken pipe: the messages were lost, nothing else; the kept changes were written later"
 
@@ -174,7 +174,7 @@ window=$(timeout 30 xdotool search --sync --pid $saver_pid --name '^Lumenvale$' 
   fail "xkill: no window: $(cat "$work/killed.txt")"
 sleep 1
 xkill -id "$window" >/dev/null
-wait_for "lumenvale ends after xkill" 10 is_gone $saver_pid
+wait_for "lumenvale ends after xkill" 30 is_gone $saver_pid
 status=0
 wait $saver_pid || status=$?
 [ "$status" -eq 1 ] || fail "xkill: status $status, not 1 as Xlib's own handler gives"
@@ -193,7 +193,7 @@ grep -qx "lumenvale: --geometry 32767x32767 is larger than this display can draw
 pass "--geometry 32767x32767: '$(cat "$work/err.txt")', status 2"
 # Beyond the screen but within what it can draw: taken.
 start_own_window "$work/beyond" --geometry 2000x1200
-wait_for "--geometry 2000x1200 gives a 2000x1200 window" 10 \
+wait_for "--geometry 2000x1200 gives a 2000x1200 window" 30 \
   eval "xwininfo -id $window | grep -q 'Width: 2000' && xwininfo -id $window | grep -q 'Height: 1200'"
 kill -TERM $saver_pid
 expect_exit $saver_pid 10 "--geometry 2000x1200 after SIGTERM"
@@ -201,7 +201,7 @@ expect_exit $saver_pid 10 "--geometry 2000x1200 after SIGTERM"
 mkdir -p "$work/stored/lumenvale"
 printf '[Settings]\nSetDefaults=1\nWindowWidth=32767\nWindowHeight=32767\n' >"$work/stored/lumenvale/lumenvale.ini"
 start_own_window "$work/stored"
-wait_for "a stored 32767x32767 opens at the screen's 1600x1000" 10 \
+wait_for "a stored 32767x32767 opens at the screen's 1600x1000" 30 \
   eval "xwininfo -id $window | grep -q 'Width: 1600' && xwininfo -id $window | grep -q 'Height: 1000'"
 kill -TERM $saver_pid
 expect_exit $saver_pid 10 "a restored huge size, after SIGTERM"

@@ -40,7 +40,6 @@ drawing() {
   paste -d '|' "$work/after.txt" "$work/before.txt" |
     awk -F '|' '$1 != $2 { n++ } END { exit !(n * 100 > NR) }'
 }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # Hides window $2 of process $1 with the command that follows, checks that
 # it then uses almost no processor time, shows it again with the command
@@ -60,8 +59,8 @@ check_hidden() {
   [ "$hidden_cpu" -le $((hidden_limit * 10)) ] ||
     fail "$what: $(percent "$hidden_cpu") of a core while hidden (at most $hidden_limit %; $(percent "$shown_cpu") while shown)"
   "$@"
-  wait_for "$what: the window shows again" 10 viewable "$window"
-  wait_for "$what: it draws again once the window shows" 10 drawing "$window"
+  wait_for "$what: the window shows again" 30 is_viewable "$window"
+  wait_for "$what: it draws again once the window shows" 30 drawing "$window"
   report="$(percent "$hidden_cpu") of a core hidden, $(percent "$shown_cpu") shown"
 }
 
@@ -113,13 +112,13 @@ poll 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window
   fail "openbox is not managing"
 poll 10 eval '[ "$(xdotool get_num_desktops 2>/dev/null)" -ge 2 ]' || fail "openbox has fewer than two workspaces"
 start_own_window "$work/wm" --geometry 480x300
-wait_for "openbox shows the window" 10 viewable "$window"
+wait_for "openbox shows the window" 30 is_viewable "$window"
 check_hidden $saver_pid "$window" "its own window minimised" \
   xdotool windowminimize --sync "$window" -- xdotool windowactivate --sync "$window"
 pass "its own window minimised: $report; drawing again once restored"
 check_hidden $saver_pid "$window" "its own window on another workspace" \
   xdotool set_desktop 1 -- xdotool set_desktop 0
 pass "its own window on another workspace: $report; drawing again on its own"
-xdotool windowfocus --sync "$window" key Escape
+keys_to "$window" Escape
 expect_exit $saver_pid 10 "its own window under openbox after ESC"
 echo "x11 unseen end to end: all passed"

@@ -111,9 +111,18 @@ pass "the city is drawn into the daemon's window: $lit lit pixels"
 # shows through the clouds once the camera faces open sky (a low flyby may
 # hide it for a few seconds).
 # The city fades in over 1.5 s after it first shows, and the fade darkens the
-# corner too: measure the still corner only once the fade-in is over.
-sleep 2
+# corner too: measure the still corner only once the fade-in is over, when
+# three screenshots over two seconds show the same corner (longer on a loaded
+# machine).
 read -r lit text corner rest glow < <(frame_stats)
+still=0
+for ((i = 0; i < 60 && still < 2; i++)); do
+  sleep 1
+  previous_corner=$corner
+  read -r lit text corner rest glow < <(frame_stats)
+  if [ "$corner" = "$previous_corner" ]; then still=$((still + 1)); else still=0; fi
+done
+[ "$still" -ge 2 ] || fail "the corner of effect 6 never stood still in 60 s"
 first_corner=$corner first_rest=$rest moved=0 glowing=$glow
 for ((i = 0; i < 25 && (moved == 0 || glowing < 3); i++)); do
   sleep 2

@@ -59,10 +59,18 @@ daemon_answers() {
 poll 10 daemon_answers || fail "the daemon does not answer"
 pass "a fresh XScreenSaver daemon of user $user on $DISPLAY"
 
-# The display mode the daemon runs now: the command line of the user's one
-# process that is not XScreenSaver's own.
+# The display mode the daemon runs now: the command line of its one
+# descendant that is not XScreenSaver's own. (Other processes of the same
+# user, of another check running meanwhile, are not the daemon's.)
 running_mode() {
-  mode=$(ps -u "$uid" -o args= | grep -v '^\(/usr/bin/\)\?xscreensaver' | head -n 1)
+  mode=$(ps -e -o pid=,ppid=,args= | awk -v daemon="$daemon_pid" '
+    { parent[$1] = $2; line = $0; sub(/^ *[0-9]+ +[0-9]+ +/, "", line); command[$1] = line }
+    END {
+      for (pid in parent) {
+        for (up = parent[pid]; up in parent && up != daemon; up = parent[up]) {}
+        if (up == daemon && command[pid] !~ /^(\/usr\/bin\/)?xscreensaver/) print command[pid]
+      }
+    }' | head -n 1)
   [ -n "$mode" ]
 }
 for ((round = 1; round <= 4; round++)); do

@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlatformReadProfileInt(section, key);
   bool stored = PlatformWriteProfileString(section, key, std::to_string(value).c_str());
   std::string onDisk = ReadFile(path);
-  // A file in an encoding that cannot be read is refused and left as it is;
-  // the run keeps the value all the same.
-  bool readable = IniUnreadableEncoding(text) == nullptr;
+  // A file in an encoding that cannot be read, or of nothing but NUL bytes,
+  // is refused and left as it is; the run keeps the value all the same.
+  bool readable = IniUnreadableEncoding(text) == nullptr && !IniOnlyNulBytes(text);
   if (stored != readable) std::abort();
   if (PlatformReadProfileInt(section, key) != value) std::abort();
   if (readable ? !KeepsOtherLines(text, onDisk) : onDisk != text) std::abort();

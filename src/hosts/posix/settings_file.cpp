@@ -6,7 +6,9 @@
 // change. Nothing here can hang on what stands at the path: only a regular
 // file is opened, and without blocking; the wait for another instance's lock
 // is bounded. A change that cannot be written is kept and written with the
-// next write that succeeds.
+// next write that succeeds. A file that cannot be a settings file (larger
+// than any, or nothing but NUL bytes) is never read whole, rewritten or
+// replaced.
 #include "hosts/posix/settings_file.h"
 
 #include <dirent.h>
@@ -17,14 +19,18 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "hosts/posix/message_text.h"
 #include "platform/ini_text.h"
 #include "platform/pending_settings.h"
 #include "platform/platform.h"
@@ -33,6 +39,12 @@ namespace {
 
 std::string settingsPath;
 std::string memoryText;
+// The file's text as this process last read or wrote it. Reads take it from
+// here, so start-up goes through the file once whatever the number of keys;
+// each write reads the file again, under the lock, so as to keep what
+// another instance stored meanwhile.
+std::string fileText;
+bool fileTextKnown = false;
 
 // How long a write waits for another instance to finish its own.
 constexpr int LockWaitMs = 2000;
@@ -40,13 +52,14 @@ constexpr int LockPollMs = 2;
 // Links followed before the path counts as a loop (the kernel's own limit).
 constexpr int MaxLinks = 40;
 // A temporary file is named <file>.lumenvale-writing.<pid>@<host>.<6 random
-// letters or digits>: no name a person would give a file, and it tells which
-// process on which machine made it, so that a leftover is removed only once
-// that process is gone.
+// letters or digits>, or in short .lumenvale-writing.<pid>@<host>.<6 ...>
+// where the full name would not fit: no name a person would give a file, and
+// it tells which process on which machine made it, so that a leftover is
+// removed only once that process is gone. It is made, renamed and removed by
+// its name within its folder, so a folder whose path nearly fills PATH_MAX
+// (where no such name fits within PATH_MAX) holds it all the same.
 const char TemporaryMarker[] = ".lumenvale-writing.";
-// mkstemp replaces the X's with letters and digits.
-const char TemporaryRandom[] = "XXXXXX";
-constexpr size_t TemporaryRandomLength = sizeof TemporaryRandom - 1;
+constexpr size_t TemporaryRandomLength = 6;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -73,13 +86,18 @@ void Report(const char* action, const std::string& reason) {
   std::fprintf(stderr,
                "lumenvale: cannot %s the settings file %s (%s); changes are kept in memory "
                "until it can be written\n",
-               action, settingsPath.c_str(), reason.c_str());
+               action, EscapedForMessage(settingsPath).c_str(), reason.c_str());
 }
 
 enum class ReadResult { Missing, Read, Failed };
 
+// What a file beyond the size limit is, in the message.
+const char BeyondTheLimit[] = "larger than 16 MB, which no settings file is; it is left as it is";
+static_assert(SettingsFileSizeLimit == 16u << 20, "the message names the limit");
+
 // The file's text and status. Only a regular file is opened, and without
-// blocking, so a FIFO or a device at the path can never hold the program up.
+// blocking, so a FIFO or a device at the path can never hold the program up;
+// no more than the size limit is ever read.
 ReadResult ReadSettingsText(const std::string& path, std::string& text, struct stat& info,
                             std::string& reason) {
   text.clear();
@@ -106,13 +124,21 @@ ReadResult ReadSettingsText(const std::string& path, std::string& text, struct s
   } else if (!S_ISREG(info.st_mode)) {
     reason = NotARegularFile(info.st_mode);
     ok = false;
+  } else if (info.st_size > static_cast<off_t>(SettingsFileSizeLimit)) {
+    reason = std::string("it is ") + BeyondTheLimit;
+    ok = false;
   }
   // Read in one piece where the size allows; a file that grows meanwhile is
-  // read on to its end all the same.
+  // read on to its end, or until it passes the limit.
   if (ok) text.resize(static_cast<size_t>(info.st_size) + 1);
   size_t done = 0;
   while (ok) {
-    if (done == text.size()) text.resize(text.size() * 2);
+    if (done == text.size() && done > SettingsFileSizeLimit) {
+      reason = std::string("it is ") + BeyondTheLimit;
+      ok = false;
+      break;
+    }
+    if (done == text.size()) text.resize(std::min(text.size() * 2, SettingsFileSizeLimit + 1));
     ssize_t n = read(fd, &text[done], text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -129,6 +155,11 @@ ReadResult ReadSettingsText(const std::string& path, std::string& text, struct s
              ", which is not read; it is left as it is";
     ok = false;
   }
+  if (ok && IniOnlyNulBytes(text)) {
+    reason = "it holds nothing but NUL bytes; it is left as it is";
+    ok = false;
+  }
+  if (!ok) text = std::string();  // gives back what a large read took
   return ok ? ReadResult::Read : ReadResult::Failed;
 }
 
@@ -211,44 +242,83 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// mode: the permissions to give the file (those of the file it replaces), or
-// 0 to keep the private ones of a new temporary file.
 std::string HostName() {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return std::string();
   return name;
 }
 
-// What the temporary files of this process beside path start with.
-std::string TemporaryPrefix(const std::string& path) {
-  return path + TemporaryMarker + std::to_string(getpid()) + "@" + HostName() + ".";
+// What the names of this process's temporaries beside the file at path (in
+// the open folder) start with: the short form where the full one would pass
+// the longest name the folder takes, or make a path longer than PATH_MAX.
+std::string TemporaryPrefix(int folder, const std::string& path) {
+  const std::string own = TemporaryMarker + std::to_string(getpid()) + "@" + HostName() + ".";
+  long longestName = fpathconf(folder, _PC_NAME_MAX);
+  if (longestName <= 0) longestName = NAME_MAX;
+  const std::string fileName = NameOf(path);
+  const size_t fullName = fileName.size() + own.size() + TemporaryRandomLength;
+  if (fullName <= static_cast<size_t>(longestName) &&
+      path.size() - fileName.size() + fullName < PATH_MAX)
+    return fileName + own;
+  return own;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-  std::string pattern = TemporaryPrefix(path) + TemporaryRandom;
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool written = WriteAll(fd, text);
-  if (written && mode != 0) written = fchmod(fd, mode) == 0;
-  written = written && fsync(fd) == 0;
-  int saved = errno;
-  written = close(fd) == 0 && written;
-  if (!written || std::rename(temporary.data(), path.c_str()) != 0) {
-    if (written) saved = errno;
-    unlink(temporary.data());
-    errno = saved;
-    return false;
+// Creates a new file, private to its owner, whose name is prefix and random
+// letters and digits; name receives it. The descriptor, or -1 (errno says why).
+int CreateTemporary(int folder, const std::string& prefix, std::string& name) {
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t state =
+      static_cast<uint64_t>(now.tv_sec) * 1000000007u + static_cast<uint64_t>(now.tv_nsec);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // One step of splitmix64: unlike names for every attempt.
+    uint64_t bits = state += 0x9E3779B97F4A7C15u;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
+    name = prefix;
+    for (size_t i = 0; i < TemporaryRandomLength; ++i, bits /= sizeof Letters - 1)
+      name += Letters[bits % (sizeof Letters - 1)];
+    int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return true;
+  return -1;
+}
+
+// Puts text in place of the file at path through a temporary beside it.
+// mode: the permissions to give the file (those of the file it replaces), or
+// 0 to keep the private ones of a new temporary file.
+bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
+  int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  const std::string fileName = NameOf(path);
+  std::string temporary;
+  int fd = CreateTemporary(folder, TemporaryPrefix(folder, path), temporary);
+  int error = errno;
+  bool replaced = false;
+  if (fd >= 0) {
+    bool written = WriteAll(fd, text) && (mode == 0 || fchmod(fd, mode) == 0) && fsync(fd) == 0;
+    error = errno;
+    if (close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+    replaced = written && renameat(folder, temporary.c_str(), folder, fileName.c_str()) == 0;
+    if (written && !replaced) error = errno;
+    if (!replaced) unlinkat(folder, temporary.c_str(), 0);
+  }
+  close(folder);
+  errno = error;
+  return replaced;
 }
 
 // The process id in the name of a temporary file beside a file named
-// fileName that a process of this machine made, or 0 when name is not such a
-// file's name.
+// fileName that a process of this machine made (in either form), or 0 when
+// name is not such a file's name.
 long TemporaryWriter(const std::string& name, const std::string& fileName) {
-  const std::string head = fileName + TemporaryMarker;
+  std::string head = fileName + TemporaryMarker;
+  if (name.compare(0, head.size(), head) != 0) head = TemporaryMarker;
   const std::string host = HostName();
   if (host.empty() || name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
     return 0;
@@ -313,13 +383,20 @@ bool WritePendingLocked(std::string& reason) {
     mode = info.st_mode & 07777;
   }
   std::string changed = WithPendingSettings(text);
-  // A file that already holds every value is left as it is: no new inode, no
-  // new time, nothing to wait for on the disk.
-  if (read == ReadResult::Read && changed == text) return true;
-  if (!ReplaceFile(target, changed, mode)) {
-    reason = ErrnoText();
+  if (changed.size() > SettingsFileSizeLimit) {  // the next start would not read it
+    reason = std::string("it would become ") + BeyondTheLimit;
     return false;
   }
+  // A file that already holds every value is left as it is: no new inode, no
+  // new time, nothing to wait for on the disk.
+  if (read == ReadResult::Missing || changed != text) {
+    if (!ReplaceFile(target, changed, mode)) {
+      reason = ErrnoText();
+      return false;
+    }
+  }
+  fileText = std::move(changed);
+  fileTextKnown = true;
   return true;
 }
 
@@ -347,6 +424,8 @@ std::string DefaultSettingsPath() {
 
 void UseSettingsFile(const std::string& path) {
   settingsPath = path;
+  fileText = std::string();
+  fileTextKnown = false;
   ClearPendingSettings();
   if (path.empty()) return;
   // Under the lock, no other instance is in the middle of a write.
@@ -366,13 +445,16 @@ const std::string& SettingsInMemory() { return memoryText; }
 
 int PlatformReadProfileInt(const char* section, const char* key) {
   if (settingsPath.empty()) return IniReadInt(memoryText, section, key);
-  std::string text, reason;
-  struct stat info;
-  if (ReadSettingsText(settingsPath, text, info, reason) == ReadResult::Failed) {
-    Report("read", reason);
-    text.clear();
+  int kept;
+  if (PendingSettingInt(section, key, kept)) return kept;
+  if (!fileTextKnown) {
+    std::string reason;
+    struct stat info;
+    if (ReadSettingsText(settingsPath, fileText, info, reason) == ReadResult::Failed)
+      Report("read", reason);
+    fileTextKnown = true;
   }
-  return IniReadInt(WithPendingSettings(std::move(text)), section, key);
+  return IniReadInt(fileText, section, key);
 }
 
 bool PlatformWriteProfileString(const char* section, const char* key, const char* value) {

@@ -2,7 +2,13 @@
 // that must not touch a user's file) a store in memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+// The largest file read as a settings file, far above any real one (a few
+// hundred bytes). A larger file, like one of nothing but NUL bytes, is no
+// settings file: it is left as it is and the changes are kept in memory.
+constexpr size_t SettingsFileSizeLimit = 16u << 20;
 
 // The per-user file: $XDG_CONFIG_HOME/lumenvale/lumenvale.ini, or
 // ~/.config/lumenvale/lumenvale.ini. Empty when neither variable is set.

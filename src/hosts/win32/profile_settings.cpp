@@ -77,9 +77,13 @@ DWORD WritePendingSettings() {
   return ERROR_SUCCESS;
 }
 
+DWORD lastWriteError = ERROR_SUCCESS;
+
 }  // namespace
 
 const std::wstring& SettingsFilePath() { return Location().file; }
+const std::wstring& SettingsFolderPath() { return Location().folder; }
+std::wstring LastSettingsWriteFailure() { return ErrorText(lastWriteError); }
 
 int PlatformReadProfileInt(const char* section, const char* key) {
   int kept;
@@ -92,6 +96,7 @@ bool PlatformWriteProfileString(const char* section, const char* key, const char
   AddPendingSetting(section, key, value);
   DWORD error = WritePendingSettings();
   if (error != ERROR_SUCCESS) {
+    lastWriteError = error;
     ReportWriteFailure(error);
     return false;
   }

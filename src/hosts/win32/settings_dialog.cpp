@@ -12,22 +12,6 @@
 
 namespace {
 
-struct NamedEffect {
-  Effect value;
-  const char* name;
-};
-
-// 5 (none again) and 6 (a texture preview) are left out; a file that holds
-// them keeps them unless another effect is picked.
-const NamedEffect NamedEffects[] = {
-    {Effect::Off, "None"},
-    {Effect::Glow, "Glow"},
-    {Effect::ZoomGlow, "Zoom glow"},
-    {Effect::ColorCycle, "Colour cycle"},
-    {Effect::AdditiveScene, "Additive scene"},
-    {Effect::WideGlow, "Wide glow"},
-};
-
 struct CheckBox {
   int control;
   bool DisplaySettings::*setting;
@@ -42,24 +26,26 @@ const CheckBox CheckBoxes[] = {
     {IDC_FRAME_COUNTER, &DisplaySettings::showFps, false},
 };
 
-LRESULT AddEffect(HWND list, Effect value, const char* name) {
+LRESULT AddEffect(HWND list, int number, const char* name) {
   LRESULT index = SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index),
-               static_cast<LPARAM>(static_cast<int>(value)));
+  SendMessageA(list, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(number));
   return index;
 }
 
+// The effects that dialogs offer; a stored effect without a place among
+// them is added as it is, so that OK keeps it.
 void ShowLook(HWND dialog, const DisplaySettings& look) {
   HWND list = GetDlgItem(dialog, IDC_EFFECT);
   LRESULT selected = CB_ERR;
-  for (const NamedEffect& effect : NamedEffects) {
-    LRESULT index = AddEffect(list, effect.value, effect.name);
-    if (effect.value == look.effect) selected = index;
+  for (const EffectEntry& effect : EffectTable) {
+    if (!effect.inDialogs) continue;
+    LRESULT index = AddEffect(list, effect.number, EffectLabel(effect).c_str());
+    if (effect.number == static_cast<int>(look.effect)) selected = index;
   }
   if (selected == CB_ERR) {
     char name[48];
     std::snprintf(name, sizeof name, "Other (%d, as stored)", static_cast<int>(look.effect));
-    selected = AddEffect(list, look.effect, name);
+    selected = AddEffect(list, static_cast<int>(look.effect), name);
   }
   SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
   for (const CheckBox& box : CheckBoxes) {
@@ -81,6 +67,16 @@ DisplaySettings ChosenLook(HWND dialog) {
   }
   look.sameView = IsDlgButtonChecked(dialog, IDC_SAME_VIEW) == BST_CHECKED;
   return look;
+}
+
+// Where the settings could not be saved, why, and what to do about it.
+std::wstring SaveFailureText() {
+  const std::wstring& folder = SettingsFolderPath();
+  return L"The settings could not be saved to " + SettingsFilePath() + L".\n\nWindows says: " +
+         LastSettingsWriteFailure() + L"\n\nCheck that " +
+         (folder.empty() ? std::wstring(L"the folder") : L"the folder " + folder) +
+         L" exists and can be written to, that lumenvale.ini in it is not read-only, and that "
+         L"the disk is not full. Then click OK again, or Cancel to close without saving.";
 }
 
 // The saver's icon in the title bar and the task bar, at the size each wants.
@@ -105,8 +101,7 @@ WINBOOL WINAPI ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wPar
         case IDOK:
           if (!AppStoreLook(ChosenLook(dialog))) {
             // The dialog stays open: the choice is not lost, and Cancel leaves.
-            std::wstring text = L"The settings could not be saved to " + SettingsFilePath() + L".";
-            MessageBoxW(dialog, text.c_str(), L"Lumenvale", MB_OK | MB_ICONERROR);
+            MessageBoxW(dialog, SaveFailureText().c_str(), L"Lumenvale", MB_OK | MB_ICONERROR);
             return TRUE;
           }
           EndDialog(dialog, IDOK);

@@ -23,11 +23,26 @@ const SwitchOption Switches[] = {
     {"fps", &HostOptions::fps, &DisplaySettings::showFps, true, "frame counter"},
 };
 
-const char* const EffectNames =
-    "\n"
-    "                              0 none, 1 glow, 2 zoom glow, 3 colour cycle,\n"
-    "                              4 additive scene, 5 none, 6 sign texture,\n"
-    "                              7 wide glow";
+// The words of an option in --help start at this column; no line is longer
+// than HelpWidth.
+constexpr size_t HelpColumn = 30;
+constexpr size_t HelpWidth = 79;
+
+// Every effect as "N name", on lines of their own below --effect's.
+std::string EffectNames() {
+  const std::string indent(HelpColumn, ' ');
+  std::string text, line;
+  for (const EffectEntry& effect : EffectTable) {
+    std::string item = std::to_string(effect.number) + " " + effect.name;
+    if (effect.number != HighestEffect()) item += ",";
+    if (!line.empty() && HelpColumn + line.size() + 1 + item.size() > HelpWidth) {
+      text += "\n" + indent + line;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  return text + "\n" + indent + line;
+}
 
 // A whole decimal number from 0 to high; false for anything else (a missing
 // value, signs, blanks, a leading 0x and numbers too large for a long
@@ -175,8 +190,8 @@ HostOptions ParseHostOptions(int argc, const char* const argv[]) {
       // A colormap of our own: every visual we use is true-colour, nothing to install.
     } else if (name == "--effect") {
       long effect = 0;
-      if (!ParseNumber(value, MaxEffect, effect))
-        return Invalid(NumberError(given, value, "a number", MaxEffect));
+      if (!ParseNumber(value, HighestEffect(), effect))
+        return Invalid(NumberError(given, value, "a number", HighestEffect()));
       options.effect = static_cast<int>(effect);
       ++i;
     } else if (name == "--delay") {
@@ -257,10 +272,10 @@ std::string HostUsageText() {
       "stored settings; in a given window (--root, --window-id) over the defaults\n"
       "shown here:\n"
       "  --effect N                  full-scene effect (default " +
-      std::to_string(static_cast<int>(defaults.effect)) + "):" + EffectNames + "\n";
+      std::to_string(static_cast<int>(defaults.effect)) + "):" + EffectNames() + "\n";
   for (const SwitchOption& option : Switches) {
     std::string names = std::string("--") + option.name + ", --no-" + option.name;
-    names.resize(28, ' ');
+    names.resize(HelpColumn - 2, ' ');
     bool on = (defaults.*option.setting) == option.settingMeansOn;
     text += "  " + names + option.help + " (default " + (on ? "on" : "off") + ")\n";
   }

@@ -19,7 +19,6 @@ enum class DrawTarget {
 
 constexpr long DefaultDelayMicroseconds = 16000;
 constexpr long MaxDelayMicroseconds = 10000000;
-constexpr int MaxEffect = 7;
 // X resource ids have their top three bits clear.
 constexpr unsigned long MaxWindowId = 0x1FFFFFFFul;
 // The largest side that --geometry can name at all (X's coordinates are 16-bit

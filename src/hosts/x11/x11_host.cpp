@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "hosts/posix/frame_clock.h"
+#include "hosts/posix/keysyms.h"
+#include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
 #include "hosts/posix/signals.h"
 #include "hosts/x11/monitors.h"
@@ -65,7 +67,8 @@ int EndOnLostDisplay(Display* lost) {
   static bool ending = false;
   if (ending) _exit(1);  // what runs at exit met the lost connection again
   ending = true;
-  std::fprintf(stderr, "lumenvale: lost the connection to the X display %s\n", DisplayString(lost));
+  std::fprintf(stderr, "lumenvale: lost the connection to the X display %s\n",
+               EscapedForMessage(DisplayString(lost)).c_str());
   std::exit(1);
 }
 
@@ -117,7 +120,8 @@ XVisualInfo* GivenWindowVisual(const XWindowAttributes& attributes) {
 // that the daemon or locker can log, and a failure status so that it can
 // fall back to another display mode.
 [[noreturn]] void ExitWithoutGl(const char* what) {
-  std::fprintf(stderr, "lumenvale: %s on display %s\n", what, DisplayString(display));
+  std::fprintf(stderr, "lumenvale: %s on display %s\n", what,
+               EscapedForMessage(DisplayString(display)).c_str());
   XCloseDisplay(display);
   std::exit(1);
 }
@@ -259,21 +263,6 @@ bool IsDesktopKey(KeySym symbol) {
          symbol == XK_Sys_Req || (symbol >= 0x1008FF00 && symbol <= 0x1008FFFF);
 }
 
-unsigned VirtualKeyFor(KeySym symbol) {
-  switch (symbol) {
-    case XK_e: case XK_E: return KeyE;
-    case XK_f: case XK_F: return KeyF;
-    case XK_g: case XK_G: return KeyG;
-    case XK_l: case XK_L: return KeyL;
-    case XK_r: case XK_R: return KeyR;
-    case XK_t: case XK_T: return KeyT;
-    case XK_w: case XK_W: return KeyW;
-    case XK_F1: return KeyF1;
-    case XK_Escape: return KeyEscape;
-    default: return 0x100u + static_cast<unsigned>(symbol & 0xFFFF);  // outside the key table
-  }
-}
-
 // Handles one X event; returns false when the saver should end.
 bool HandleEvent(XEvent& event) {
   switch (event.type) {
@@ -298,7 +287,7 @@ bool HandleEvent(XEvent& event) {
         SetFullScreen(!fullScreen);
         return true;
       }
-      return AppKeyDown(VirtualKeyFor(symbol));  // any other key ends it
+      return AppKeyDown(VirtualKeyForKeysym(symbol));  // any other key ends it
     }
     case ButtonPress:
     case ButtonRelease: {
@@ -353,7 +342,8 @@ void OpenDisplay(const std::string& name) {
   if (shown == nullptr || *shown == '\0')
     std::fprintf(stderr, "lumenvale: no X display to run on (DISPLAY is not set)\n");
   else
-    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n", shown);
+    std::fprintf(stderr, "lumenvale: cannot open the X display '%s'\n",
+                 EscapedForMessage(shown).c_str());
   std::exit(1);
 }
 
@@ -447,7 +437,7 @@ bool EndsBeforeStart(HostOptions& options, int& status) {
       std::printf("lumenvale %s\n%s", LUMENVALE_VERSION, HostLicenceText());
       return true;
     case HostOptions::Invalid:
-      std::fprintf(stderr, "lumenvale: %s\n", options.error.c_str());
+      std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(options.error).c_str());
       std::fputs(HostUsageText().c_str(), stderr);
       status = 2;
       return true;
@@ -456,7 +446,7 @@ bool EndsBeforeStart(HostOptions& options, int& status) {
   }
   std::string targetError;
   if (!ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), targetError)) {
-    std::fprintf(stderr, "lumenvale: %s\n", targetError.c_str());
+    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(targetError).c_str());
     status = 2;
     return true;
   }
