@@ -29,7 +29,7 @@ void TickAt(uint32_t now) {
 }
 
 // Ticks 7 ms apart until the city reaches the state; false if it never does.
-bool TickUntil(int state, int maxTicks = 300) {
+bool TickUntil(CityStateValue state, int maxTicks = 300) {
   for (int i = 0; i < maxTicks && CityState() != state; ++i) {
     HeadlessAdvanceTicks(TickStep);
     Tick();
@@ -132,7 +132,7 @@ TEST_F(CityCycleTest, RebuildRequestFadesOutThenBuilds) {
 
   struct Step {
     uint32_t elapsed;
-    int state;
+    CityStateValue state;
   };
   const Step fade[] = {{0, FadingOut}, {300, FadingOut}, {750, FadingOut}, {1499, FadingOut},
                        {1500, FadingOut}};
@@ -276,7 +276,7 @@ TEST_F(CityCycleTest, WrappingTickCountDuringFades) {
   ReachIdle();
   struct Step {
     uint32_t elapsed;
-    int state;
+    CityStateValue state;
     float fade;
   };
   // A fade-out that wraps 401 ms after it began.

@@ -254,7 +254,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
   SoakRun run;
   LiveCounts first;
   int keyIndex = 0;
-  int state = CityState();
+  CityStateValue state = CityState();
   uint32_t shownSince = 0;
   int framesDue = FramesAfterChange;
   int captureLeft = 0;
@@ -289,7 +289,7 @@ TEST(SoakTest, RebuildCyclesKeepObjectsAndNamesLevel) {
       SetEffect(QuietEffects[run.cycles % 4]);
       framesDue = FramesAfterChange;
     }
-    int now = CityState();
+    CityStateValue now = CityState();
     if (now == state) continue;
     if (now == Idle) {
       // A rebuild has finished and the new city is shown.

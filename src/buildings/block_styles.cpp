@@ -12,6 +12,44 @@ void AddWallColumn(Mesh& mesh, float x, float z, float height, float u, float vB
   AddVertex(mesh, MeshVertex{Vector3(x, height, z), Vector2(u, vTop)});
 }
 
+// How far a cluster's box, or all its boxes so far, reach from the centre on
+// each side.
+struct Reach {
+  int west, east, north, south;
+};
+
+// A box of random reach within the half footprint.
+Reach RandomReach(int halfW, int halfD) {
+  Reach box;
+  box.west = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfW)) + 1;
+  box.east = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfW)) + 1;
+  box.north = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfD)) + 1;
+  box.south = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfD)) + 1;
+  return box;
+}
+
+// A new box must differ from the reach so far on every side and pass it on
+// one, so the cluster spreads outward as it gets lower.
+bool SpreadsOutward(const Reach& box, const Reach& reach) {
+  const bool touchesReach = box.west == reach.west || box.east == reach.east ||
+                            box.north == reach.north || box.south == reach.south;
+  const bool inside = box.west <= reach.west && box.east <= reach.east &&
+                      box.north <= reach.north && box.south <= reach.south;
+  return !touchesReach && !inside;
+}
+
+void Widen(Reach& reach, const Reach& box) {
+  if (box.west > reach.west) reach.west = box.west;
+  if (box.east > reach.east) reach.east = box.east;
+  if (box.north > reach.north) reach.north = box.north;
+  if (box.south > reach.south) reach.south = box.south;
+}
+
+// The most boxes a cluster of this height may have.
+int ClusterBoxLimit(int height) {
+  return height > 40 ? 15 : height > 30 ? 10 : height > 20 ? 5 : height > 10 ? 2 : 1;
+}
+
 }  // namespace
 
 void PlainBlock(Building& building) {
@@ -61,34 +99,21 @@ void BlockCluster(Building& building) {
   const int cz = building.footprintZ + halfD;
 
   // How far the boxes so far reach from the centre on each side.
-  int westMax = 1, northMax = 1, eastMax = 1, southMax = 1;
-  const int height = building.height;
-  const int boxLimit = height > 40 ? 15 : height > 30 ? 10 : height > 20 ? 5 : height > 10 ? 2 : 1;
-  int n = height;
+  Reach reach{1, 1, 1, 1};
+  const int boxLimit = ClusterBoxLimit(building.height);
+  int n = building.height;
   int boxes = 0;
   bool roofed = false;
   while (n >= 3 && boxes < boxLimit) {
-    const int west = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfW)) + 1;
-    const int east = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfW)) + 1;
-    const int north = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfD)) + 1;
-    const int south = static_cast<int>(RandomNext() % static_cast<uint32_t>(halfD)) + 1;
-    // A new box must differ from the reach so far on every side and pass it on one,
-    // so the cluster spreads outward as it gets lower.
-    const bool touchesReach =
-        west == westMax || east == eastMax || north == northMax || south == southMax;
-    const bool inside =
-        west <= westMax && east <= eastMax && north <= northMax && south <= southMax;
-    if (touchesReach || inside) {
+    const Reach box = RandomReach(halfW, halfD);
+    if (!SpreadsOutward(box, reach)) {
       n -= 1;
       continue;
     }
-    if (west > westMax) westMax = west;
-    if (east > eastMax) eastMax = east;
-    if (north > northMax) northMax = north;
-    if (south > southMax) southMax = south;
+    Widen(reach, box);
 
-    const int xMin = cx - west, xMax = cx + east;
-    const int zMin = cz - north, zMax = cz + south;
+    const int xMin = cx - box.west, xMax = cx + box.east;
+    const int zMin = cz - box.north, zMax = cz + box.south;
     // u carries on from box to box.
     u = AddWindowWallRing(building, xMin, xMax, zMin, zMax, 0, n, period, u, blankEnds) -
         OneWindow;

@@ -34,18 +34,23 @@ constexpr uint32_t CatchUpStart = (0u - CatchUpMilliseconds) % LoopMilliseconds;
 static_assert((CatchUpStart + CatchUpMilliseconds / 10 * 11) % LoopMilliseconds == 0,
               "the catch-up must end on a whole loop");
 
-const Vector3 WorldCentre(512.0f, 0.0f, 512.0f);
-
-Vector3 position;
-Vector3 angles;
-float sweepAngle = 0.0f;
-uint32_t lastUpdate = 0;
-bool sweepFromClock = false;
 // The clock's milliseconds per sweep period.
 constexpr uint32_t SweepPeriodMilliseconds = 1188000;
 static_assert(static_cast<float>(SweepPeriodMilliseconds) * SweepPerMillisecond < SweepPeriod + 0.01f &&
                   static_cast<float>(SweepPeriodMilliseconds) * SweepPerMillisecond > SweepPeriod - 0.01f,
               "the clock's period is one sweep period");
+
+const Vector3 WorldCentre(512.0f, 0.0f, 512.0f);
+
+// Where the camera is and looks, and how far round its sweep it has come.
+struct Flight {
+  Vector3 position;
+  Vector3 angles;
+  float sweepAngle = 0.0f;
+  uint32_t lastUpdate = 0;
+  bool sweepFromClock = false;  // the sweep follows the tick count, not the steps
+};
+Flight flight;
 
 Vector3 Orbit(float radius, float height, float a) {
   return Vector3(WorldCentre.x + radius * std::sin(a), height, WorldCentre.z + radius * std::cos(a));
@@ -67,22 +72,22 @@ uint32_t LoopTime(uint32_t now) {
 
 void CameraUpdate() {
   uint32_t now = PlatformTickCount();
-  uint32_t elapsed = now - lastUpdate;
+  uint32_t elapsed = now - flight.lastUpdate;
   if (elapsed >= MaxStepMilliseconds) {
     elapsed = MaxStepMilliseconds;
   } else if (elapsed == 0) {
     return;
   }
-  lastUpdate = now;
+  flight.lastUpdate = now;
 
   int segment = static_cast<int>(PlatformCalendarTime() % ProgrammeSeconds) / SegmentSeconds;
-  if (sweepFromClock) {
-    sweepAngle = static_cast<float>(now % SweepPeriodMilliseconds) * SweepPerMillisecond;
+  if (flight.sweepFromClock) {
+    flight.sweepAngle = static_cast<float>(now % SweepPeriodMilliseconds) * SweepPerMillisecond;
   } else {
-    sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
+    flight.sweepAngle += static_cast<float>(elapsed) * SweepPerMillisecond;
   }
-  if (sweepAngle >= SweepPeriod) sweepAngle -= SweepPeriod;
-  float a = sweepAngle * DegreesToRadians;
+  if (flight.sweepAngle >= SweepPeriod) flight.sweepAngle -= SweepPeriod;
+  float a = flight.sweepAngle * DegreesToRadians;
   uint32_t loop = LoopTime(now);
 
   Vector3 c;
@@ -97,7 +102,7 @@ void CameraUpdate() {
       t = Vector3(WorldCentre.x, 30.0f, WorldCentre.z);
       break;
     case 3:  // swinging orbit
-      c = Orbit(150.0f + 50.0f * std::sin(sweepAngle * SwingPerDegree), 60.0f, a);
+      c = Orbit(150.0f + 50.0f * std::sin(flight.sweepAngle * SwingPerDegree), 60.0f, a);
       t = Vector3(WorldCentre.x, 50.0f, WorldCentre.z);
       break;
     case 5:  // low flyby
@@ -118,14 +123,14 @@ void CameraUpdate() {
   float heading = MathAngle(c.x, c.z, t.x, t.z);
   float yaw = WrapDegrees(-heading);
   float pitch = MathAngle(0.0f, c.y, d, t.y) + 90.0f;
-  position = c;
-  angles = Vector3(pitch, yaw, 0.0f);
+  flight.position = c;
+  flight.angles = Vector3(pitch, yaw, 0.0f);
 }
 
-void SetCameraSweepFromClock(bool fromClock) { sweepFromClock = fromClock; }
+void SetCameraSweepFromClock(bool fromClock) { flight.sweepFromClock = fromClock; }
 
-Vector3 GetCameraPosition() { return position; }
-Vector3 GetCameraAngles() { return angles; }
+Vector3 GetCameraPosition() { return flight.position; }
+Vector3 GetCameraAngles() { return flight.angles; }
 
 Vector3 FlightPathPoint(uint32_t t) {
   BoundingBox box = DowntownBox();
@@ -143,16 +148,16 @@ Vector3 FlightPathPoint(uint32_t t) {
 }
 
 void ResetCamera() {
-  position = Vector3();
-  angles = Vector3();
-  sweepAngle = 0.0f;
-  lastUpdate = 0;
+  flight.position = Vector3();
+  flight.angles = Vector3();
+  flight.sweepAngle = 0.0f;
+  flight.lastUpdate = 0;
 }
 
-float CameraSweepAngle() { return sweepAngle; }
-void SetCameraSweepAngle(float degrees) { sweepAngle = degrees; }
+float CameraSweepAngle() { return flight.sweepAngle; }
+void SetCameraSweepAngle(float degrees) { flight.sweepAngle = degrees; }
 
 void SetCameraPose(Vector3 newPosition, Vector3 newAngles) {
-  position = newPosition;
-  angles = newAngles;
+  flight.position = newPosition;
+  flight.angles = newAngles;
 }

@@ -15,14 +15,23 @@ namespace {
 constexpr uint32_t RecordBudgetMs = 100;
 constexpr int TotalBlocks = BlockCount * BlockCount;
 
-std::vector<Entity*> entities;
-int polygonCache = 0;
-bool sorted = false;
-bool compileDone = false;
-int cursorX = 0;
-int cursorZ = 0;
-int blocksCompiled = 0;
-BlockLists blocks[BlockCount][BlockCount];
+// Every entity, sorted for drawing once the textures are ready.
+struct Registry {
+  std::vector<Entity*> entities;
+  bool sorted = false;
+  int polygonCache = 0;  // 0: to be counted again
+};
+Registry registry;
+
+// The blocks' display lists, recorded one block after another.
+struct BlockRecording {
+  int cursorX = 0;  // the next block to record
+  int cursorZ = 0;
+  int blocksDone = 0;
+  bool done = false;
+  BlockLists blocks[BlockCount][BlockCount];
+};
+BlockRecording recording;
 
 int CompareForSort(const void* a, const void* b) {
   return CompareEntities(*static_cast<Entity* const*>(a), *static_cast<Entity* const*>(b));
@@ -38,7 +47,7 @@ void BeginList(unsigned& name) {
 }
 
 void DrawTexturedEntities(int bx, int bz, bool blended) {
-  for (Entity* entity : entities) {
+  for (Entity* entity : registry.entities) {
     if (entity->UsesAlpha() != blended || !InBlock(*entity, bx, bz)) continue;
     glBindTexture(GL_TEXTURE_2D, entity->TextureId());
     entity->Draw();
@@ -47,15 +56,15 @@ void DrawTexturedEntities(int bx, int bz, bool blended) {
 
 void DrawFlatEntities(int bx, int bz, bool setColor) {
   glEnable(GL_CULL_FACE);
-  for (Entity* entity : entities)
+  for (Entity* entity : registry.entities)
     if (!entity->UsesAlpha() && InBlock(*entity, bx, bz)) entity->DrawFlat(setColor);
 }
 
 void CompileNextBlock() {
-  if (compileDone) return;
-  int bx = cursorX;
-  int bz = cursorZ;
-  BlockLists& lists = blocks[bx][bz];
+  if (recording.done) return;
+  int bx = recording.cursorX;
+  int bz = recording.cursorZ;
+  BlockLists& lists = recording.blocks[bx][bz];
   BeginGatheringBounds();
 
   BeginList(lists.textured);
@@ -79,11 +88,11 @@ void CompileNextBlock() {
   glEndList();
   lists.bounds = EndGatheringBounds();
 
-  if (++cursorX == BlockCount) {
-    cursorX = 0;
-    if (++cursorZ == BlockCount) compileDone = true;
+  if (++recording.cursorX == BlockCount) {
+    recording.cursorX = 0;
+    if (++recording.cursorZ == BlockCount) recording.done = true;
   }
-  ++blocksCompiled;
+  ++recording.blocksDone;
 }
 
 void EmptyList(unsigned name) {
@@ -95,13 +104,13 @@ void EmptyList(unsigned name) {
 }  // namespace
 
 size_t ReserveEntitySlot() {
-  entities.push_back(nullptr);
-  return entities.size() - 1;
+  registry.entities.push_back(nullptr);
+  return registry.entities.size() - 1;
 }
 
 void FillEntitySlot(size_t slot, Entity* entity) {
-  entities[slot] = entity;
-  polygonCache = 0;
+  registry.entities[slot] = entity;
+  registry.polygonCache = 0;
 }
 
 Entity::~Entity() {}
@@ -125,29 +134,30 @@ int CompareEntities(Entity* a, Entity* b) {
 
 void EntityTick() {
   if (!TextureBankReady()) {
-    sorted = false;
+    registry.sorted = false;
     return;
   }
-  if (!sorted) {
+  if (!registry.sorted) {
+    std::vector<Entity*>& entities = registry.entities;
     if (!entities.empty())
       std::qsort(entities.data(), entities.size(), sizeof(Entity*), CompareForSort);
-    sorted = true;
+    registry.sorted = true;
   }
   uint32_t start = PlatformTickCount();
   // The clock is tested before each block, so a block begun in time finishes.
-  while (!compileDone && PlatformTickCount() - start < RecordBudgetMs) CompileNextBlock();
+  while (!recording.done && PlatformTickCount() - start < RecordBudgetMs) CompileNextBlock();
 }
 
 void EntityClear() {
-  for (Entity* entity : entities) delete entity;
-  entities.clear();
-  entities.shrink_to_fit();
-  cursorX = 0;
-  cursorZ = 0;
-  blocksCompiled = 0;
-  compileDone = false;
-  sorted = false;
-  for (auto& column : blocks) {
+  for (Entity* entity : registry.entities) delete entity;
+  registry.entities.clear();
+  registry.entities.shrink_to_fit();
+  recording.cursorX = 0;
+  recording.cursorZ = 0;
+  recording.blocksDone = 0;
+  recording.done = false;
+  registry.sorted = false;
+  for (auto& column : recording.blocks) {
     for (BlockLists& lists : column) {
       EmptyList(lists.textured);
       EmptyList(lists.blended);
@@ -158,27 +168,27 @@ void EntityClear() {
   }
 }
 
-int EntityCount() { return static_cast<int>(entities.size()); }
+int EntityCount() { return static_cast<int>(registry.entities.size()); }
 
 int EntityPolygonCount() {
-  if (!sorted) return 0;
-  if (polygonCache != 0) return polygonCache;
+  if (!registry.sorted) return 0;
+  if (registry.polygonCache != 0) return registry.polygonCache;
   int sum = 0;
-  for (Entity* entity : entities) sum += entity->PolygonCount();
-  polygonCache = sum;
-  return polygonCache;
+  for (Entity* entity : registry.entities) sum += entity->PolygonCount();
+  registry.polygonCache = sum;
+  return registry.polygonCache;
 }
 
-float EntityProgress() { return static_cast<float>(blocksCompiled) * (1.0f / TotalBlocks); }
+float EntityProgress() { return static_cast<float>(recording.blocksDone) * (1.0f / TotalBlocks); }
 
-bool EntitiesReady() { return compileDone; }
+bool EntitiesReady() { return recording.done; }
 
 Entity* EntityAt(int index) {
   if (index < 0 || index >= EntityCount()) return nullptr;
-  return entities[index];
+  return registry.entities[index];
 }
 
 const BlockLists& EntityBlockLists(int bx, int bz) {
   static const BlockLists none;
-  return BlockInGrid(bx, bz) ? blocks[bx][bz] : none;
+  return BlockInGrid(bx, bz) ? recording.blocks[bx][bz] : none;
 }

@@ -19,12 +19,20 @@
 
 namespace {
 
-int frames = 0;
-int shownFps = 0;
-uint32_t nextFpsTime = 0;
-bool fpsTaken = false;
-bool helpShown = false;
-std::vector<std::string> helpLines;
+// Frames counted over each second; the counter shows the last whole count.
+struct FpsCounter {
+  int frames = 0;
+  int shown = 0;
+  uint32_t nextTime = 0;
+  bool taken = false;  // a first value has been shown
+};
+FpsCounter fps;
+
+struct HelpScreen {
+  bool shown = false;
+  std::vector<std::string> lines;
+};
+HelpScreen help;
 
 // The point at angle k degrees (0 straight up, clockwise on screen) and
 // radius rho around (cx, cy).
@@ -36,16 +44,16 @@ void RingVertex(float cx, float cy, float rho, int k) {
 }  // namespace
 
 void UpdateFps() {
-  ++frames;
+  ++fps.frames;
   uint32_t now = PlatformTickCount();
   // The first frame always takes the value; later ones compare through the
   // signed difference, so a tick count that wraps past 2^32 keeps the one-
   // second rhythm instead of taking the value on every frame.
-  if (!fpsTaken || static_cast<int32_t>(now - nextFpsTime) >= 0) {
-    nextFpsTime = PlatformTickCount() + 1000;
-    shownFps = frames;
-    frames = 0;
-    fpsTaken = true;
+  if (!fps.taken || static_cast<int32_t>(now - fps.nextTime) >= 0) {
+    fps.nextTime = PlatformTickCount() + 1000;
+    fps.shown = fps.frames;
+    fps.frames = 0;
+    fps.taken = true;
   }
 }
 
@@ -132,17 +140,17 @@ void DrawProgressRing(float cx, float cy, float r, float alpha, float progress) 
 
 void DrawFrameCounter() {
   int streetObjects = LightCount() + CarCount();
-  PrintHudLine(1, "FPS=%d : Entities=%d : polys=%d", shownFps, streetObjects + EntityCount(),
+  PrintHudLine(1, "FPS=%d : Entities=%d : polys=%d", fps.shown, streetObjects + EntityCount(),
                streetObjects + EntityPolygonCount());
 }
 
 void DrawHelp() {
   int line = 2;
-  for (const std::string& text : helpLines) PrintHudLine(line++, "%s", text.c_str());
+  for (const std::string& text : help.lines) PrintHudLine(line++, "%s", text.c_str());
 }
 
-void SetHelpLines(std::vector<std::string> lines) { helpLines = std::move(lines); }
+void SetHelpLines(std::vector<std::string> lines) { help.lines = std::move(lines); }
 
-void ToggleHelp() { helpShown = !helpShown; }
-bool HelpShown() { return helpShown; }
-int ShownFps() { return shownFps; }
+void ToggleHelp() { help.shown = !help.shown; }
+bool HelpShown() { return help.shown; }
+int ShownFps() { return fps.shown; }

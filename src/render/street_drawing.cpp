@@ -20,33 +20,30 @@ constexpr int SizeClasses = LightMaxSize + 1;
 constexpr uint32_t BlinkOnMilliseconds = 200;
 constexpr float CarQuadHalfWidth = 3;
 
-// Horizontal half-edge of a camera-facing square, per size class and whole
-// degree of camera yaw.
-float lightOffsets[SizeClasses][360][2];
-bool lightOffsetsReady = false;
+// The quads' horizontal half-edges per whole degree of yaw, worked out once:
+// a light's camera-facing square per size class, and a car's quad across
+// its heading.
+struct QuadOffsets {
+  float light[SizeClasses][360][2];
+  float car[360][2];
+  bool ready = false;
+};
+QuadOffsets offsets;
 
-void ComputeLightOffsets() {
+void ComputeOffsets() {
   for (int size = 0; size < SizeClasses; ++size) {
     for (int a = 0; a < 360; ++a) {
       float radians = static_cast<float>(a) * DegreesToRadians;
-      lightOffsets[size][a][0] = static_cast<float>((size + 0.5) * std::cos(radians));
-      lightOffsets[size][a][1] = static_cast<float>((size + 0.5) * std::sin(radians));
+      offsets.light[size][a][0] = static_cast<float>((size + 0.5) * std::cos(radians));
+      offsets.light[size][a][1] = static_cast<float>((size + 0.5) * std::sin(radians));
     }
   }
-  lightOffsetsReady = true;
-}
-
-// Half the width of a car's quad, per whole degree of heading.
-float carOffsets[360][2];
-bool carOffsetsReady = false;
-
-void ComputeCarOffsets() {
   for (int a = 0; a < 360; ++a) {
     float radians = static_cast<float>(a) * DegreesToRadians;
-    carOffsets[a][0] = CarQuadHalfWidth * std::cos(radians);
-    carOffsets[a][1] = CarQuadHalfWidth * std::sin(radians);
+    offsets.car[a][0] = CarQuadHalfWidth * std::cos(radians);
+    offsets.car[a][1] = CarQuadHalfWidth * std::sin(radians);
   }
-  carOffsetsReady = true;
+  offsets.ready = true;
 }
 
 // Adds the light's quad to the open glBegin(GL_QUADS), or nothing when the
@@ -57,8 +54,8 @@ void DrawLight(const Light& light, Vector3 camera, int yawIndex, float fogDistan
   if (std::fabs(camera.z - light.position.z) > fogDistance) return;
   if (light.blinking && now % static_cast<uint32_t>(light.blinkPeriod) > BlinkOnMilliseconds) return;
 
-  float dx = lightOffsets[light.size][yawIndex][0];
-  float dz = lightOffsets[light.size][yawIndex][1];
+  float dx = offsets.light[light.size][yawIndex][0];
+  float dz = offsets.light[light.size][yawIndex][1];
   float h = light.halfSize;
   const Vector3& p = light.position;
   glColor4fv(light.color.data());
@@ -85,8 +82,8 @@ void DrawCar(const Car& car) {
   int heading = static_cast<int>(
       MathAngle(car.position.x, car.position.z, car.smoothPosition.x, car.smoothPosition.z));
   int across = (360 - heading) % 360;
-  float dx = carOffsets[across][0];
-  float dz = carOffsets[across][1];
+  float dx = offsets.car[across][0];
+  float dz = offsets.car[across][1];
   float cx = car.smoothPosition.x + 0.5f;
   float cz = car.smoothPosition.z + 0.5f;
   glTexCoord2f(0, 0);
@@ -108,7 +105,7 @@ int YawIndex(float yaw) {
 
 void DrawLights() {
   if (!EntitiesReady()) return;
-  if (!lightOffsetsReady) ComputeLightOffsets();
+  if (!offsets.ready) ComputeOffsets();
 
   // Everything a light needs from the camera and the clock is the same for
   // the whole frame.
@@ -131,7 +128,7 @@ void DrawLights() {
 }
 
 void DrawCars() {
-  if (!carOffsetsReady) ComputeCarOffsets();
+  if (!offsets.ready) ComputeOffsets();
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glDisable(GL_CULL_FACE);

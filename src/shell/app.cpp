@@ -23,11 +23,16 @@
 
 namespace {
 
-bool leftHeld = false;
-bool rightHeld = false;
-bool skipNextMove = false;
-unsigned dragStartX = 0;
-unsigned dragStartY = 0;
+// A drag with either button: while one is held the cursor is kept at the
+// window's centre, and on release it goes back to where the drag began.
+struct PointerDrag {
+  bool leftHeld = false;
+  bool rightHeld = false;
+  bool skipNextMove = false;  // the move our own cursor warp causes
+  unsigned startX = 0;  // the pointer's last place with no button held
+  unsigned startY = 0;
+};
+PointerDrag drag;
 
 // Frames drawn at a window made smaller before the heap's free pages go back
 // to the system: the GL driver lets go of the larger window's buffers only
@@ -37,7 +42,7 @@ int framesUntilRelease = 0;
 
 void CenterCursor() {
   PlatformHideCursor();
-  skipNextMove = true;
+  drag.skipNextMove = true;
   PlatformRect r = PlatformWindowRect();
   PlatformSetCursorPos(r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
 }
@@ -70,9 +75,10 @@ void UpdateViews() {
 
 void RestoreCursor() {
   PlatformHideCursor();
-  skipNextMove = true;
+  drag.skipNextMove = true;
   PlatformRect r = PlatformWindowRect();
-  PlatformSetCursorPos(r.left + static_cast<int>(dragStartX), r.top + static_cast<int>(dragStartY));
+  PlatformSetCursorPos(r.left + static_cast<int>(drag.startX),
+                       r.top + static_cast<int>(drag.startY));
 }
 
 // The keys the saver answers to, in the order the help screen lists them.
@@ -182,13 +188,13 @@ bool AppKeyDown(unsigned virtualKey) {
 }
 
 void AppButtonDown(PointerButton button) {
-  (button == PointerLeft ? leftHeld : rightHeld) = true;
+  (button == PointerLeft ? drag.leftHeld : drag.rightHeld) = true;
   PlatformCapturePointer();
 }
 
 void AppButtonUp(PointerButton button) {
-  (button == PointerLeft ? leftHeld : rightHeld) = false;
-  bool otherHeld = button == PointerLeft ? rightHeld : leftHeld;
+  (button == PointerLeft ? drag.leftHeld : drag.rightHeld) = false;
+  bool otherHeld = button == PointerLeft ? drag.rightHeld : drag.leftHeld;
   if (!otherHeld) {
     PlatformReleasePointer();
     RestoreCursor();
@@ -200,11 +206,11 @@ void AppPointerMove(unsigned x, unsigned y) {
   y &= 0xFFFFu;
   if (x > static_cast<unsigned>(GetWindowWidth()) || y > static_cast<unsigned>(GetWindowHeight()))
     return;
-  if (skipNextMove) {
-    skipNextMove = false;
-  } else if (!leftHeld && !rightHeld) {
-    dragStartX = x;
-    dragStartY = y;
+  if (drag.skipNextMove) {
+    drag.skipNextMove = false;
+  } else if (!drag.leftHeld && !drag.rightHeld) {
+    drag.startX = x;
+    drag.startY = y;
   } else {
     CenterCursor();
   }

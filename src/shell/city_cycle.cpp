@@ -18,14 +18,18 @@ constexpr uint32_t FadeMilliseconds = 1500;
 constexpr float FadePerMillisecond = 0.00066666666f;  // a multiplication, as the float nearest 1/1500
 constexpr int RebuildAfterMilliseconds = 120000;
 
-int cityState = Idle;
-uint32_t fadeStart = 0;
-float cityFade = 0.0f;
-bool buildPending = false;
-// When the last fade-in ended. Kept apart from the tick value, which may
-// itself be 0 when the tick count has just wrapped.
-uint32_t buildDoneTick = 0;
-bool buildShown = false;
+// Where the cycle stands, its fade, and the build it waits for.
+struct Cycle {
+  CityStateValue state = Idle;
+  uint32_t fadeStart = 0;
+  float fade = 0.0f;
+  bool buildPending = false;
+  // When the last fade-in ended. Kept apart from the tick value, which may
+  // itself be 0 when the tick count has just wrapped.
+  uint32_t buildDoneTick = 0;
+  bool buildShown = false;
+};
+Cycle cycle;
 
 }  // namespace
 
@@ -34,54 +38,54 @@ void CityInit() {
   RequestRebuild();
   // A fade-out that began at tick 0 is long over by the first tick, which
   // therefore moves straight on to the build.
-  cityState = FadingOut;
-  fadeStart = 0;
+  cycle.state = FadingOut;
+  cycle.fadeStart = 0;
 }
 
 void RequestRebuild() {
-  if (cityState == FadingOut) CityBuild();
-  cityState = FadingOut;
-  fadeStart = PlatformTickCount();
+  if (cycle.state == FadingOut) CityBuild();
+  cycle.state = FadingOut;
+  cycle.fadeStart = PlatformTickCount();
 }
 
 void CityTick() {
   uint32_t now = PlatformTickCount();
-  if (buildPending) CityBuild();
-  if (cityState != Idle) {
-    if (cityState == Loading && TextureBankReady() && EntitiesReady()) {
-      fadeStart = now;
-      cityState = FadingIn;
+  if (cycle.buildPending) CityBuild();
+  if (cycle.state != Idle) {
+    if (cycle.state == Loading && TextureBankReady() && EntitiesReady()) {
+      cycle.fadeStart = now;
+      cycle.state = FadingIn;
       PlatformReleaseFreeMemory();
     }
-    uint32_t elapsed = now - fadeStart;  // unsigned: a wrapped tick count is harmless
-    if (elapsed <= FadeMilliseconds || cityState == Loading) {
-      cityFade = static_cast<float>(elapsed) * FadePerMillisecond;
-      if (cityState == FadingIn) cityFade = 1.0f - cityFade;
-      if (cityState == Loading) cityFade = 1.0f;
-    } else if (cityState == FadingOut) {
-      buildPending = true;
-      cityState = Loading;
-      cityFade = 1.0f;
+    uint32_t elapsed = now - cycle.fadeStart;  // unsigned: a wrapped tick count is harmless
+    if (elapsed <= FadeMilliseconds || cycle.state == Loading) {
+      cycle.fade = static_cast<float>(elapsed) * FadePerMillisecond;
+      if (cycle.state == FadingIn) cycle.fade = 1.0f - cycle.fade;
+      if (cycle.state == Loading) cycle.fade = 1.0f;
+    } else if (cycle.state == FadingOut) {
+      cycle.buildPending = true;
+      cycle.state = Loading;
+      cycle.fade = 1.0f;
     } else {
-      cityState = Idle;
-      cityFade = 0.0f;
-      buildDoneTick = PlatformTickCount();
-      buildShown = true;
+      cycle.state = Idle;
+      cycle.fade = 0.0f;
+      cycle.buildDoneTick = PlatformTickCount();
+      cycle.buildShown = true;
     }
     // The city stays hidden while its textures are being painted.
-    if (!TextureBankReady()) cityFade = 1.0f;
-    if (cityState != Idle) return;
+    if (!TextureBankReady()) cycle.fade = 1.0f;
+    if (cycle.state != Idle) return;
   }
   if (TextureBankReady() && TimeSinceBuild() > RebuildAfterMilliseconds) RequestRebuild();
 }
 
 void CityBuild() {
   RandomSeed(CitySeed);
-  buildPending = false;
+  cycle.buildPending = false;
   ResetPlacement();
   ResetDecorationIds();
-  buildDoneTick = 0;
-  buildShown = false;
+  cycle.buildDoneTick = 0;
+  cycle.buildShown = false;
   SetDowntownBox(BoxClear());
   EntityClear();
   ClearLights();
@@ -91,13 +95,13 @@ void CityBuild() {
 }
 
 int TimeSinceBuild() {
-  if (!EntitiesReady() || !buildShown) return 1;
-  int32_t since = static_cast<int32_t>(PlatformTickCount() - buildDoneTick);
+  if (!EntitiesReady() || !cycle.buildShown) return 1;
+  int32_t since = static_cast<int32_t>(PlatformTickCount() - cycle.buildDoneTick);
   return since > 1 ? since : 1;
 }
 
-float CityFade() { return cityFade; }
+float CityFade() { return cycle.fade; }
 
-int CityState() { return cityState; }
+CityStateValue CityState() { return cycle.state; }
 
-bool BuildPending() { return buildPending; }
+bool BuildPending() { return cycle.buildPending; }

@@ -15,5 +15,5 @@ void RequestRebuild();
 void CityBuild();
 int TimeSinceBuild();
 float CityFade();
-int CityState();
+CityStateValue CityState();
 bool BuildPending();

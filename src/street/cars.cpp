@@ -26,13 +26,17 @@ constexpr float CarHeight = 0.1f;
 
 const Vector3 DirectionVectors[4] = {Vector3(0, 0, -1), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(-1, 0, 0)};
 
-Car* firstCar = nullptr;
-int carsOnRoad = 0;
-uint32_t nextUpdate = 0;
-// Active cars registered per city cell, indexed like the city grid.
-uint8_t carGrid[GridSize * GridSize];
+// The car pool, when it moves next, and the cells its cars on the road hold.
+struct Traffic {
+  Car* firstCar = nullptr;
+  int carsOnRoad = 0;
+  uint32_t nextUpdate = 0;
+  // Active cars registered per city cell, indexed like the city grid.
+  uint8_t grid[GridSize * GridSize] = {};
+};
+Traffic traffic;
 
-uint8_t& GridCell(int x, int z) { return carGrid[x * GridSize + z]; }
+uint8_t& GridCell(int x, int z) { return traffic.grid[x * GridSize + z]; }
 
 // The last direction flag present wins: −z, then +x, then +z, then −x.
 int LaneDirection(uint8_t flags) {
@@ -66,25 +70,25 @@ bool TrySpawn(Car& car) {
 
 void Retire(Car& car) {
   car.active = false;
-  --carsOnRoad;
+  --traffic.carsOnRoad;
 }
 
 }  // namespace
 
 Car* CreateCar() {
   Car* car = new Car{};  // off the road, tail-lights, heading −z
-  car->next = firstCar;
-  firstCar = car;
+  car->next = traffic.firstCar;
+  traffic.firstCar = car;
   return car;
 }
 
 void ResetCars() {
-  for (Car* car = firstCar; car; car = car->next) car->active = false;
-  std::memset(carGrid, 0, sizeof carGrid);
-  carsOnRoad = 0;
+  for (Car* car = traffic.firstCar; car; car = car->next) car->active = false;
+  std::memset(traffic.grid, 0, sizeof traffic.grid);
+  traffic.carsOnRoad = 0;
 }
 
-int CarCount() { return carsOnRoad; }
+int CarCount() { return traffic.carsOnRoad; }
 
 void PlaceCar(Car& car, int cellX, int cellZ) {
   car.cellX = cellX;
@@ -97,7 +101,7 @@ void PlaceCar(Car& car, int cellX, int cellZ) {
   car.speed = 0;
   car.blockedTicks = 0;
   ++GridCell(cellX, cellZ);
-  ++carsOnRoad;
+  ++traffic.carsOnRoad;
 }
 
 void UpdateCars() {
@@ -106,10 +110,10 @@ void UpdateCars() {
   // The next update is due 50 ms after the last one, whenever that came.
   // "Not due yet" means due within the next 50 ms, compared by unsigned
   // difference so that it holds across the wrap of the tick count.
-  uint32_t wait = nextUpdate - now;
+  uint32_t wait = traffic.nextUpdate - now;
   if (wait != 0 && wait <= UpdateInterval) return;
-  nextUpdate = now + UpdateInterval;
-  for (Car* car = firstCar; car; car = car->next) UpdateCar(*car);
+  traffic.nextUpdate = now + UpdateInterval;
+  for (Car* car = traffic.firstCar; car; car = car->next) UpdateCar(*car);
 }
 
 void UpdateCar(Car& car) {
@@ -152,7 +156,7 @@ void UpdateCar(Car& car) {
   ++GridCell(car.cellX, car.cellZ);
 }
 
-Car* FirstCar() { return firstCar; }
+Car* FirstCar() { return traffic.firstCar; }
 
 uint8_t CarGridAt(int x, int z) {
   if (x < 0 || x >= GridSize || z < 0 || z >= GridSize) return 0;

@@ -46,9 +46,14 @@ const TextureRecipe CreationOrder[] = {
 };
 constexpr int EntryCount = sizeof CreationOrder / sizeof CreationOrder[0];
 
-TextureEntry entries[EntryCount];
-TextureEntry* bank = nullptr;
-bool ready = false;
+// The entries in creation order, the chain through them in build order, and
+// whether every one is painted.
+struct Bank {
+  TextureEntry entries[EntryCount];
+  TextureEntry* first = nullptr;
+  bool ready = false;
+};
+Bank bank;
 
 constexpr int FirstWindowKind = static_cast<int>(TextureKind::WindowsPlain);
 constexpr int WindowKindCount = static_cast<int>(TextureKind::WindowsLow) - FirstWindowKind + 1;
@@ -115,85 +120,9 @@ bool BeginOffscreenCanvas(int size, unsigned& previous) {
   return true;
 }
 
-}  // namespace
-
-// A second call (a host or tool starting up again in the same process)
-// starts the bank over with the names it already has.
-void CreateTextureBank() {
-  bank = nullptr;
-  ready = false;
-  for (int i = 0; i < EntryCount; ++i) {
-    const TextureRecipe& recipe = CreationOrder[i];
-    TextureEntry& entry = entries[i];
-    entry.kind = recipe.kind;
-    if (entry.glName == 0) glGenTextures(1, &entry.glName);
-    entry.requestedSize = recipe.size;
-    SetSizes(entry, recipe.size);
-    entry.built = false;
-    entry.transparent = recipe.transparent;
-    entry.mipmapped = recipe.mipmapped;
-    entry.clamped = recipe.clamped;
-    entry.next = bank;
-    bank = &entry;
-  }
-}
-
-// The canvas is the lower-left square of the back buffer, so it must fit in
-// the render area; the off-screen canvas keeps the same rule, so the images
-// are the same.
-int FittedTextureSize(const TextureEntry& entry) {
-  int size = entry.requestedSize;
-  while (size > TextureImageSize()) size /= 2;
-  return size;
-}
-
-TextureEntry* FirstTextureEntry() { return bank; }
-
-TextureEntry* FindTextureEntry(TextureKind kind) {
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next)
-    if (entry->kind == kind) return entry;
-  return nullptr;
-}
-
-unsigned TextureLookup(TextureKind kind) {
-  const TextureEntry* entry = FindTextureEntry(kind);
-  return entry != nullptr ? entry->glName : 0;
-}
-
-unsigned WindowTexture(int seed) {
-  // The magnitude taken as unsigned, so INT_MIN has one too.
-  uint32_t magnitude = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
-  return TextureLookup(
-      static_cast<TextureKind>(FirstWindowKind + static_cast<int>(magnitude % WindowKindCount)));
-}
-
-void ResetTextureBank() {
-  ready = false;
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) entry->built = false;
-}
-
-bool TextureBankReady() { return ready; }
-
-void TextureBankTick() {
-  if (ready) return;
-  // A window without area (minimized) has no canvas: painting waits until it
-  // has room again rather than leaving empty textures for the next city.
-  if (TextureImageSize() < 1) return;
-  for (TextureEntry* entry = bank; entry != nullptr; entry = entry->next) {
-    if (!entry->built) {
-      BuildTexture(*entry);
-      return;
-    }
-  }
-  ready = true;
-}
-
-void BuildTexture(TextureEntry& entry) {
-  int size = FittedTextureSize(entry);
-  SetSizes(entry, size);
-  unsigned windowFramebuffer = 0;
-  bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
-
+// Gives the entry's texture an empty size × size image, linear filters and,
+// if it is clamped, edge clamping.
+void MakeTextureImage(const TextureEntry& entry, int size) {
   glBindTexture(GL_TEXTURE_2D, entry.glName);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -203,7 +132,11 @@ void BuildTexture(TextureEntry& entry) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   }
+}
 
+// Sets up the canvas's lower-left size × size square for a painter and
+// clears it; the painter's modelview matrix is pushed.
+void BeginPainting(const TextureEntry& entry, int size) {
   // Image coordinates: texels, y downward.
   glViewport(0, 0, size, size);
   glMatrixMode(GL_PROJECTION);
@@ -228,15 +161,11 @@ void BuildTexture(TextureEntry& entry) {
   glClearColor(0, 0, 0, entry.transparent ? 0.0f : 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
 
-  Paint(entry);
-
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-
-  glBindTexture(GL_TEXTURE_2D, entry.glName);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
-  if (offscreen) BindFramebuffer(windowFramebuffer);
+// The filters of the copied image: mipmaps built from it, or one level
+// magnified nearest.
+void FilterCopiedImage(const TextureEntry& entry, int size) {
   if (entry.mipmapped) {
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -246,6 +175,98 @@ void BuildTexture(TextureEntry& entry) {
   } else {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   }
+}
+
+}  // namespace
+
+// A second call (a host or tool starting up again in the same process)
+// starts the bank over with the names it already has.
+void CreateTextureBank() {
+  bank.first = nullptr;
+  bank.ready = false;
+  for (int i = 0; i < EntryCount; ++i) {
+    const TextureRecipe& recipe = CreationOrder[i];
+    TextureEntry& entry = bank.entries[i];
+    entry.kind = recipe.kind;
+    if (entry.glName == 0) glGenTextures(1, &entry.glName);
+    entry.requestedSize = recipe.size;
+    SetSizes(entry, recipe.size);
+    entry.built = false;
+    entry.transparent = recipe.transparent;
+    entry.mipmapped = recipe.mipmapped;
+    entry.clamped = recipe.clamped;
+    entry.next = bank.first;
+    bank.first = &entry;
+  }
+}
+
+// The canvas is the lower-left square of the back buffer, so it must fit in
+// the render area; the off-screen canvas keeps the same rule, so the images
+// are the same.
+int FittedTextureSize(const TextureEntry& entry) {
+  int size = entry.requestedSize;
+  while (size > TextureImageSize()) size /= 2;
+  return size;
+}
+
+TextureEntry* FirstTextureEntry() { return bank.first; }
+
+TextureEntry* FindTextureEntry(TextureKind kind) {
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next)
+    if (entry->kind == kind) return entry;
+  return nullptr;
+}
+
+unsigned TextureLookup(TextureKind kind) {
+  const TextureEntry* entry = FindTextureEntry(kind);
+  return entry != nullptr ? entry->glName : 0;
+}
+
+unsigned WindowTexture(int seed) {
+  // The magnitude taken as unsigned, so INT_MIN has one too.
+  uint32_t magnitude = seed < 0 ? 0u - static_cast<uint32_t>(seed) : static_cast<uint32_t>(seed);
+  return TextureLookup(
+      static_cast<TextureKind>(FirstWindowKind + static_cast<int>(magnitude % WindowKindCount)));
+}
+
+void ResetTextureBank() {
+  bank.ready = false;
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next)
+    entry->built = false;
+}
+
+bool TextureBankReady() { return bank.ready; }
+
+void TextureBankTick() {
+  if (bank.ready) return;
+  // A window without area (minimized) has no canvas: painting waits until it
+  // has room again rather than leaving empty textures for the next city.
+  if (TextureImageSize() < 1) return;
+  for (TextureEntry* entry = bank.first; entry != nullptr; entry = entry->next) {
+    if (!entry->built) {
+      BuildTexture(*entry);
+      return;
+    }
+  }
+  bank.ready = true;
+}
+
+void BuildTexture(TextureEntry& entry) {
+  int size = FittedTextureSize(entry);
+  SetSizes(entry, size);
+  unsigned windowFramebuffer = 0;
+  bool offscreen = BeginOffscreenCanvas(size, windowFramebuffer);
+
+  MakeTextureImage(entry, size);
+  BeginPainting(entry, size);
+  Paint(entry);
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+
+  glBindTexture(GL_TEXTURE_2D, entry.glName);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, size, size, 0);
+  if (offscreen) BindFramebuffer(windowFramebuffer);
+  FilterCopiedImage(entry, size);
 
   ResizeView();
   entry.built = true;

@@ -13,19 +13,27 @@
 
 namespace {
 
-uint32_t tickCount = 0;
-int64_t calendarTime = 1700000000;
-PlatformContextResult injectedFailure = ContextReady;
-HeadlessRecord record;
-PlatformRect windowRect = {0, 0, 0, 0};
-PlatformMonitors givenMonitors;
+// What a test sets and what the shell asked of the host.
+struct HostState {
+  uint32_t tickCount = 0;
+  int64_t calendarTime = 1700000000;
+  PlatformContextResult injectedFailure = ContextReady;
+  HeadlessRecord record;
+  PlatformRect windowRect = {0, 0, 0, 0};
+  PlatformMonitors givenMonitors;
+};
+HostState host;
 
-EGLDisplay display = EGL_NO_DISPLAY;
-EGLConfig config = nullptr;
-EGLContext context = EGL_NO_CONTEXT;
-EGLSurface surface = EGL_NO_SURFACE;
-int surfaceWidth = 0;
-int surfaceHeight = 0;
+// The EGL context and the pbuffer it draws into.
+struct Pbuffer {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLConfig config = nullptr;
+  EGLContext context = EGL_NO_CONTEXT;
+  EGLSurface surface = EGL_NO_SURFACE;
+  int width = 0;
+  int height = 0;
+};
+Pbuffer egl;
 
 EGLDisplay OpenDisplay() {
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -39,16 +47,16 @@ EGLDisplay OpenDisplay() {
 
 bool MakeSurface(int width, int height) {
   const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-  EGLSurface next = eglCreatePbufferSurface(display, config, attributes);
+  EGLSurface next = eglCreatePbufferSurface(egl.display, egl.config, attributes);
   if (next == EGL_NO_SURFACE) return false;
-  if (!eglMakeCurrent(display, next, next, context)) {
-    eglDestroySurface(display, next);
+  if (!eglMakeCurrent(egl.display, next, next, egl.context)) {
+    eglDestroySurface(egl.display, next);
     return false;
   }
-  if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-  surface = next;
-  surfaceWidth = width;
-  surfaceHeight = height;
+  if (egl.surface != EGL_NO_SURFACE) eglDestroySurface(egl.display, egl.surface);
+  egl.surface = next;
+  egl.width = width;
+  egl.height = height;
   return true;
 }
 
@@ -57,13 +65,13 @@ bool MakeSurface(int width, int height) {
 bool HeadlessInit(int width, int height) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
-  if (context != EGL_NO_CONTEXT) {
-    if (width <= surfaceWidth && height <= surfaceHeight) return true;
-    return MakeSurface(width > surfaceWidth ? width : surfaceWidth,
-                       height > surfaceHeight ? height : surfaceHeight);
+  if (egl.context != EGL_NO_CONTEXT) {
+    if (width <= egl.width && height <= egl.height) return true;
+    return MakeSurface(width > egl.width ? width : egl.width,
+                       height > egl.height ? height : egl.height);
   }
-  display = OpenDisplay();
-  if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
+  egl.display = OpenDisplay();
+  if (egl.display == EGL_NO_DISPLAY || !eglInitialize(egl.display, nullptr, nullptr)) {
     std::fprintf(stderr, "lumenvale: no EGL display for headless rendering\n");
     return false;
   }
@@ -72,15 +80,15 @@ bool HeadlessInit(int width, int height) {
                                      EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                                      EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 16, EGL_NONE};
   EGLint count = 0;
-  if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1 ||
+  if (!eglChooseConfig(egl.display, configAttributes, &egl.config, 1, &count) || count < 1 ||
       !eglBindAPI(EGL_OPENGL_API)) {
     std::fprintf(stderr, "lumenvale: no EGL configuration with desktop OpenGL and alpha\n");
     return false;
   }
-  context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
-  if (context == EGL_NO_CONTEXT || !MakeSurface(width, height)) {
+  egl.context = eglCreateContext(egl.display, egl.config, EGL_NO_CONTEXT, nullptr);
+  if (egl.context == EGL_NO_CONTEXT || !MakeSurface(width, height)) {
     std::fprintf(stderr, "lumenvale: cannot create an EGL OpenGL context\n");
-    context = EGL_NO_CONTEXT;
+    egl.context = EGL_NO_CONTEXT;
     return false;
   }
   // Tests and tools end by returning from main: free the city then, while
@@ -91,19 +99,20 @@ bool HeadlessInit(int width, int height) {
 
 void HeadlessSetWindowSize(int width, int height) {
   HeadlessInit(width, height);
-  windowRect = {windowRect.left, windowRect.top, windowRect.left + width, windowRect.top + height};
+  host.windowRect.right = host.windowRect.left + width;
+  host.windowRect.bottom = host.windowRect.top + height;
   AppWindowSized(width, height, false);
 }
 
-void HeadlessSetTickCount(uint32_t milliseconds) { tickCount = milliseconds; }
-void HeadlessAdvanceTicks(uint32_t milliseconds) { tickCount += milliseconds; }
-void HeadlessSetCalendarTime(int64_t seconds) { calendarTime = seconds; }
-void HeadlessFailContextWith(PlatformContextResult failure) { injectedFailure = failure; }
-HeadlessRecord& HeadlessRecorded() { return record; }
-void HeadlessSetWindowRect(PlatformRect rect) { windowRect = rect; }
+void HeadlessSetTickCount(uint32_t milliseconds) { host.tickCount = milliseconds; }
+void HeadlessAdvanceTicks(uint32_t milliseconds) { host.tickCount += milliseconds; }
+void HeadlessSetCalendarTime(int64_t seconds) { host.calendarTime = seconds; }
+void HeadlessFailContextWith(PlatformContextResult failure) { host.injectedFailure = failure; }
+HeadlessRecord& HeadlessRecorded() { return host.record; }
+void HeadlessSetWindowRect(PlatformRect rect) { host.windowRect = rect; }
 void HeadlessSetMonitors(const std::vector<PlatformRect>& monitors, int primary) {
-  givenMonitors.rects = monitors;
-  givenMonitors.primary = primary;
+  host.givenMonitors.rects = monitors;
+  host.givenMonitors.primary = primary;
 }
 
 std::vector<uint8_t> HeadlessReadPixels(int x, int y, int width, int height) {
@@ -145,54 +154,56 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   return std::fclose(file) == 0;
 }
 
-uint32_t PlatformTickCount() { return tickCount; }
-int64_t PlatformCalendarTime() { return calendarTime; }
+uint32_t PlatformTickCount() { return host.tickCount; }
+int64_t PlatformCalendarTime() { return host.calendarTime; }
 
 void PlatformPresent() {
-  ++record.presents;
+  ++host.record.presents;
   glFlush();
 }
 
 // As the X11 host does, so that long runs here measure what users get.
 void PlatformReleaseFreeMemory() {
-  ++record.freeMemoryReleases;
+  ++host.record.freeMemoryReleases;
   malloc_trim(0);
 }
 
 void PlatformShowError(const char* text) {
-  record.errors.emplace_back(text);
+  host.record.errors.emplace_back(text);
   std::fprintf(stderr, "Lumenvale: %s\n", text);
 }
 
 PlatformContextResult PlatformCreateContext() {
-  if (injectedFailure != ContextReady) {
+  if (host.injectedFailure != ContextReady) {
     // As on a real host after a failed start-up: no context is current, so
     // the GL calls of the following ticks do nothing.
-    if (context != EGL_NO_CONTEXT)
-      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    return injectedFailure;
+    if (egl.context != EGL_NO_CONTEXT)
+      eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    return host.injectedFailure;
   }
-  if (!HeadlessInit(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top))
+  const PlatformRect& window = host.windowRect;
+  if (!HeadlessInit(window.right - window.left, window.bottom - window.top))
     return ContextCreateFailed;
-  return eglMakeCurrent(display, surface, surface, context) ? ContextReady : ContextMakeCurrentFailed;
+  const bool current = eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context);
+  return current ? ContextReady : ContextMakeCurrentFailed;
 }
 
 PlatformGlFunction PlatformGetProcAddress(const char* name) { return eglGetProcAddress(name); }
 
-void PlatformCapturePointer() { record.pointerCaptured = true; }
-void PlatformReleasePointer() { record.pointerCaptured = false; }
-void PlatformHideCursor() { ++record.cursorHides; }
+void PlatformCapturePointer() { host.record.pointerCaptured = true; }
+void PlatformReleasePointer() { host.record.pointerCaptured = false; }
+void PlatformHideCursor() { ++host.record.cursorHides; }
 void PlatformSetCursorPos(int x, int y) {
-  record.cursorX = x;
-  record.cursorY = y;
-  ++record.cursorMoves;
+  host.record.cursorX = x;
+  host.record.cursorY = y;
+  ++host.record.cursorMoves;
 }
-PlatformRect PlatformWindowRect() { return windowRect; }
+PlatformRect PlatformWindowRect() { return host.windowRect; }
 
 PlatformMonitors PlatformListMonitors() {
-  if (!givenMonitors.rects.empty()) return givenMonitors;
+  if (!host.givenMonitors.rects.empty()) return host.givenMonitors;
   PlatformMonitors window;
-  window.rects.push_back(windowRect);
+  window.rects.push_back(host.windowRect);
   window.primary = 0;
   return window;
 }
