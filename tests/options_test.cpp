@@ -406,11 +406,19 @@ TEST(ResolveDrawTarget, XScreenSaverWindowIsUsedWithRootOrWhenNoPlaceIsGiven) {
   }
 }
 
+WindowLimits Limits(int width, int height) {
+  WindowLimits limits;
+  limits.width = width;
+  limits.height = height;
+  return limits;
+}
+
 TEST(ViewerWindowGeometry, GeometryElseStoredSizeElseAFittingDefault) {
   struct Case {
     std::vector<const char*> args;
     int screenWidth, screenHeight, storedWidth, storedHeight;
     WindowGeometry expected;
+    WindowLimits limits = WindowLimits();  // what the display can draw
   };
   const Case cases[] = {
       // Large screens: 1280 x 720; smaller ones: 80 % of the tighter side, 16:9 kept.
@@ -433,17 +441,72 @@ TEST(ViewerWindowGeometry, GeometryElseStoredSizeElseAFittingDefault) {
       {{}, 1920, 1080, 320, 200, Sized(320, 200)},
       {{}, 300, 150, 300, 150, Sized(300, 150)},  // the whole of a tiny screen
       {{}, 300, 150, 2, 2, Sized(213, 120)},
-      // --geometry wins, even beyond the screen.
+      // --geometry wins, even beyond the screen (GeometryBeyondLimits checks it).
       {{"--geometry", "300x200"}, 800, 600, 1280, 720, Sized(300, 200)},
       {{"--geometry", "2000x1500+10+20"}, 800, 600, 0, 0, Placed(2000, 1500, 10, 20)},
+      // A display that draws less than its screen: stored sizes are made to
+      // fit silently, the default is made smaller to fit.
+      {{}, 1920, 1080, 1600, 900, Sized(1024, 900), Limits(1024, 1024)},
+      {{}, 7680, 4320, 7680, 4320, Sized(4096, 4096), Limits(4096, 4096)},
+      {{}, 32767, 32767, 32767, 32767, Sized(16384, 16384), Limits(16384, 16384)},
+      {{}, 1920, 1080, 0, 0, Sized(819, 460), Limits(1024, 1024)},
+      {{}, 1920, 1080, 300, 150, Sized(300, 150), Limits(300, 150)},  // all it can draw
+      {{}, 1920, 1080, 299, 720, Sized(213, 120), Limits(300, 150)},  // too small for that
   };
   for (const Case& c : cases) {
     WindowGeometry got = ViewerWindowGeometry(Parse(c.args), c.screenWidth, c.screenHeight,
-                                              c.storedWidth, c.storedHeight);
+                                              c.storedWidth, c.storedHeight, c.limits);
     EXPECT_TRUE(SameGeometry(got, c.expected))
         << Joined(c.args) << " on " << c.screenWidth << "x" << c.screenHeight << " stored "
         << c.storedWidth << "x" << c.storedHeight << ": got " << got.width << "x" << got.height
-        << (got.placed ? "+" + std::to_string(got.x) + "+" + std::to_string(got.y) : "");
+        << (got.placed ? "+" + std::to_string(got.x) + "+" + std::to_string(got.y) : "")
+        << " within " << c.limits.width << "x" << c.limits.height;
+  }
+}
+
+TEST(WindowLimits, TheViewportAndARowPerRequestBoundTheWindow) {
+  struct Case {
+    const char* name;
+    int viewportWidth, viewportHeight;
+    long requestBytes;
+    WindowLimits expected;
+  };
+  const Case cases[] = {
+      {"software GL, big requests", 16384, 16384, 16777212, Limits(16384, 16384)},
+      {"a GPU's viewport beyond X's coordinates", 32768, 32768, 16777212, Limits(32767, 32767)},
+      {"no big requests", 16384, 16384, 262140, Limits(16384, 16384)},
+      {"requests too small for a long row", 16384, 16384, 4096, Limits(1018, 16384)},
+      {"an old GL", 2048, 1024, 16777212, Limits(2048, 1024)},
+      {"a driver that answers nothing bounds nothing", 0, 0, 0, Limits(32767, 32767)},
+  };
+  for (const Case& c : cases) {
+    const WindowLimits got = WindowLimitsOf(c.viewportWidth, c.viewportHeight, c.requestBytes);
+    EXPECT_EQ(got.width, c.expected.width) << c.name;
+    EXPECT_EQ(got.height, c.expected.height) << c.name;
+  }
+}
+
+TEST(WindowLimits, AGeometryLargerThanTheDisplayCanDrawIsRefusedWithTheBound) {
+  struct Case {
+    std::vector<const char*> args;
+    WindowLimits limits;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, Limits(640, 360), ""},
+      {{"--geometry", "16384x16384"}, Limits(16384, 16384), ""},
+      {{"--geometry", "640x360+5000+5000"}, Limits(640, 360), ""},  // the place is no size
+      {{"--geometry", "32767x32767"}, Limits(16384, 16384),
+       "--geometry 32767x32767 is larger than this display can draw: at most 16384x16384"},
+      {{"--geometry", "16385x100"}, Limits(16384, 16384),
+       "--geometry 16385x100 is larger than this display can draw: at most 16384x16384"},
+      {{"--geometry", "100x1025+1+1"}, Limits(2048, 1024),
+       "--geometry 100x1025 is larger than this display can draw: at most 2048x1024"},
+  };
+  for (const Case& c : cases) {
+    const HostOptions options = Parse(c.args);
+    ASSERT_EQ(options.outcome, HostOptions::Run) << Joined(c.args);
+    EXPECT_EQ(GeometryBeyondLimits(options, c.limits), c.error) << Joined(c.args);
   }
 }
 

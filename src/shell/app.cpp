@@ -178,6 +178,8 @@ void AppWindowSized(int width, int height, bool maximized) {
   UpdateViews();
 }
 
+bool AppDrawsPartOfWiderPicture() { return CurrentViewLayout().partOfWider; }
+
 bool AppKeyDown(unsigned virtualKey) {
   const KeyBinding* binding = BindingFor(virtualKey);
   if (binding == nullptr || binding->action == nullptr) return false;

@@ -49,6 +49,10 @@ void AppWindowMoved(int clientWidth, int clientHeight);
 // The window was resized. Once a few frames have been drawn at a smaller
 // size, the heap's free pages go back to the system.
 void AppWindowSized(int width, int height, bool maximized);
+// True when the window shows only its monitors' part of a picture that goes
+// on over other monitors, which other processes draw (XScreenSaver's display
+// modes, one per monitor): the host keeps its frames in step with theirs.
+bool AppDrawsPartOfWiderPicture();
 // A key went down (also on auto-repeat). Returns true when the shell used it;
 // any other key goes on to the host's default handling.
 bool AppKeyDown(unsigned virtualKey);

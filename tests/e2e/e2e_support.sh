@@ -74,6 +74,20 @@ wait_for() {
 }
 
 is_running() { kill -0 "$1" 2>/dev/null; }
+
+# Processor time of process $1 (user and system, all threads) in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The share of one core, in tenths of a per cent, that process $1 uses over
+# the next $2 seconds.
+cpu_share() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$2"
+  after=$(cpu_ticks "$1")
+  echo $(((after - before) * 1000 / ($2 * $(getconf CLK_TCK))))
+}
+# Tenths of a per cent as a percentage.
+percent() { echo "$(($1 / 10)).$(($1 % 10)) %"; }
 is_gone() { ! is_running "$1"; }
 
 # Waits for a child process to end and fails unless its status is 0.

@@ -7,7 +7,9 @@
 #                every bezel, the frame counter is on the primary alone;
 #                with --same-view the monitors show the same picture
 #   daemon       XScreenSaver starts one display mode per monitor: the two
-#                processes find their monitors and show one picture
+#                processes find their monitors and show one picture, in
+#                step: their pictures change together, and meet at the bezel
+#                in 8 of 10 screenshots
 #   /s           the Windows saver under Wine covers both monitors, each with
 #                its own view, the counter on the primary; with SameView=1
 #                the same picture on each
@@ -206,6 +208,43 @@ expect_counter_on() { # primary monitor's corner, then the other monitors' corne
   done
 }
 
+# Two display modes' pictures change at the same moments: their windows
+# (XSCREENSAVER_WINDOW of each process) read one after the other, over and
+# over, for 8 s; for 8 in 10 of the first one's changes the second changes
+# in the same round or the one next to it. Out of step by more than a round
+# (some 30 ms) they change rounds apart.
+expect_in_step() { # pid pid
+  local pid windows=() round=0 sums previous=() changes_a=() changes_b=() deadline a b near=0 best d
+  for pid in "$@"; do
+    windows+=("$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')")
+  done
+  [ "${#windows[@]}" -eq 2 ] && [ -n "${windows[0]}" ] && [ -n "${windows[1]}" ] ||
+    fail "the display modes' windows: '${windows[*]}'"
+  deadline=$((SECONDS + 8))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    sums=("$(xwd -silent -id "${windows[0]}" | md5sum)" "$(xwd -silent -id "${windows[1]}" | md5sum)")
+    if [ "${#previous[@]}" -eq 2 ]; then
+      [ "${sums[0]}" = "${previous[0]}" ] || changes_a+=("$round")
+      [ "${sums[1]}" = "${previous[1]}" ] || changes_b+=("$round")
+    fi
+    previous=("${sums[@]}")
+    round=$((round + 1))
+  done
+  [ "${#changes_a[@]}" -ge 10 ] && [ "${#changes_b[@]}" -ge 10 ] ||
+    fail "the display modes drew too few frames to compare: ${#changes_a[@]} and ${#changes_b[@]} in $round rounds"
+  for a in "${changes_a[@]}"; do
+    best=$round
+    for b in "${changes_b[@]}"; do
+      d=$((a > b ? a - b : b - a))
+      [ "$d" -lt "$best" ] && best=$d
+    done
+    [ "$best" -le 1 ] && near=$((near + 1))
+  done
+  [ $((near * 10)) -ge $((${#changes_a[@]} * 8)) ] ||
+    fail "the display modes are out of step: of ${#changes_a[@]} changes of the one, $near came within a round of the other's (${#changes_b[@]} changes, $round rounds in 8 s)"
+  echo "$near of ${#changes_a[@]} changes together, $round rounds in 8 s"
+}
+
 watched=()
 run_root() { # options...
   "$saver" --root --effect 0 "$@" &>>"$work/saver.log" &
@@ -256,6 +295,8 @@ as_daemon_user=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --cl
 chmod 755 "$work"
 hack=$work/bin/lumenvale
 install -D -m 755 "$saver" "$hack"
+# A frame every 0.3 s, which both keep up with however busy the machine.
+hack_options="--root --effect 0 --fps --delay 300000"
 home=$work/home
 mkdir -p "$home"
 cat >"$home/.xscreensaver" <<EOF
@@ -269,7 +310,7 @@ unfade:		False
 splash:		False
 dpmsEnabled:	False
 programs:							\\
-  GL: $hack --root --effect 0 --fps	\\n\\
+  GL: $hack $hack_options	\\n\\
 
 EOF
 chown -R nobody "$home"
@@ -278,21 +319,23 @@ pids+=($!)
 daemon_answers() { HOME=$home xscreensaver-command -time &>/dev/null; }
 poll 10 daemon_answers || fail "the daemon does not answer"
 HOME=$home xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate"
-two_hacks() { [ "$(pgrep -c -f -x "$hack --root --effect 0 --fps")" -eq 2 ]; }
+two_hacks() { [ "$(pgrep -c -f -x "$hack $hack_options")" -eq 2 ]; }
 wait_for "the daemon starts one display mode per monitor" 20 two_hacks
-mapfile -t watched < <(pgrep -f -x "$hack --root --effect 0 --fps")
+mapfile -t watched < <(pgrep -f -x "$hack $hack_options")
 wait_for_city "0 0 640 360" "640 0 640 360"
 xwdtopnm <"$shot" 2>/dev/null | pnmtopng >"$output_dir/monitors_e2e_daemon.png"
 expect_counter_on 0 0 640 0
-# Two processes, each with its own frame: while the camera turns, their
-# frames a moment apart meet with a shift; whenever it moves slowly, or the
-# two frames come close together, they meet as one picture.
-steps=$(expect_continues 1 12 "640 40 360")
+# Two processes, each drawing its frames for instants on the grid of the
+# frame delay that both share and showing each at its instant: as long as
+# both keep up, their pictures change at the same moments, and they meet as
+# one picture at the bezel.
+in_step=$(expect_in_step "${watched[@]}")
+steps=$(expect_continues 8 10 "640 40 360")
 HOME=$home xscreensaver-command -deactivate >/dev/null || true
 for pid in "${watched[@]}"; do poll 10 is_gone "$pid" || fail "a display mode still runs after the daemon deactivated"; done
 watched=()
 grep -q "^[Ll]umenvale: " "$work/daemon.log" && fail "a display mode reported: $(grep "^[Ll]umenvale: " "$work/daemon.log")"
-pass "XScreenSaver: two display modes, each on its monitor, one picture across the bezel ($steps), the counter on the primary"
+pass "XScreenSaver: two display modes, each on its monitor, in step ($in_step), one picture across the bezel ($steps), the counter on the primary"
 
 # --- the Windows saver under Wine -------------------------------------------
 scr=${LUMENVALE_SCR:-}

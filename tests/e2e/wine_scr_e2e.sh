@@ -32,6 +32,9 @@
 #   wide AppData     with the application-data folder at a path outside the
 #                    ANSI code page (C:\users\Zoë 夜\AppData\Roaming), /c OK
 #                    and /s write the settings file there
+#   hidden preview   under a window manager, a preview inside Notepad skips
+#                    its ticks while Notepad is minimised (at most 5 % of a
+#                    core) and draws again once it is restored
 #   no GLX           GL start-up fails: an error box captioned "Lumenvale"
 #                    shows, with a text that README.txt quotes; once
 #                    dismissed the saver runs on until Escape
@@ -47,7 +50,7 @@ build_dir=${1:-$repo/build/test}
 output_dir=$build_dir/test-output
 mkdir -p "$output_dir"
 
-require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwininfo xprop od awk cmp cmake \
+require_tools wine wineboot wineserver winedbg winepath Xvfb xdotool xwd xwininfo xprop od awk cmp cmake openbox md5sum \
   xwdtopnm pnmtopng x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres
 # Wine's debugger and whole screenshots are slow: poll less often.
 poll_interval=0.5
@@ -495,6 +498,48 @@ for key in 'User Shell Folders' 'Shell Folders'; do
   wine reg import "C:\\$key.reg" >>"$work/reg.log" 2>&1 || fail "cannot restore the registry key $key"
 done
 ini=$default_ini
+
+# --- a preview out of sight -------------------------------------------------
+# Only a window manager minimises Notepad: openbox, for this part alone.
+openbox --sm-disable &>"$work/openbox.log" &
+openbox_pid=$!
+pids+=($openbox_pid)
+wm_manages() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for "openbox manages the display" 20 wm_manages
+(cd "$work/cwd" && exec wine notepad) >>"$work/notepad.log" 2>&1 &
+owner_pid=$!
+wait_for "Notepad shows its window" 60 has_wine_window Notepad
+read -r owner_handle _ < <(wine_window Notepad)
+owner_x=$(xdotool search --onlyvisible --name 'Notepad$' | head -n 1)
+run_scr /p "$((16#$owner_handle))" &
+preview_pid=$!
+# The saver's own process, for its processor time (the one above is the shell
+# that waits for it).
+scr_process() { scr_pid=$(pgrep -f "^$scr /p " | head -n 1); [ -n "$scr_pid" ]; }
+wait_for "the preview's process runs" 60 scr_process
+picture_changes() { # window: two screenshots half a second apart differ
+  local before
+  before=$(xwd -silent -id "$1" 2>/dev/null | md5sum)
+  sleep 0.5
+  [ "$(xwd -silent -id "$1" 2>/dev/null | md5sum)" != "$before" ]
+}
+wait_for "the preview draws inside Notepad" 90 picture_changes "$owner_x"
+shown_share=$(cpu_share "$scr_pid" 4)
+xdotool windowminimize --sync "$owner_x"
+sleep 1
+hidden_share=$(cpu_share "$scr_pid" 4)
+is_running "$preview_pid" || fail "the preview ended when Notepad was minimised"
+[ "$hidden_share" -le 50 ] ||
+  fail "the preview used $(percent "$hidden_share") of a core while Notepad was minimised (at most 5 %; $(percent "$shown_share") shown)"
+xdotool windowactivate --sync "$owner_x"
+wait_for "the preview draws again once Notepad is restored" 30 picture_changes "$owner_x"
+# Closed as a user closes it (wine's start.exe, whose process was started
+# above, does not take Notepad with it when killed).
+xdotool key --window "$owner_x" alt+F4
+expect_exit "$preview_pid" 30 "the preview after Notepad was closed"
+kill "$owner_pid" 2>/dev/null
+kill "$openbox_pid" && wait "$openbox_pid"
+pass "a preview in minimised Notepad: $(percent "$hidden_share") of a core ($(percent "$shown_share") shown); drawing again once restored"
 
 # --- GL start-up failure ----------------------------------------------------
 # Wine's desktop belongs to the first display; end it before changing display.

@@ -19,6 +19,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 [[ "$ASAN_OPTIONS" == *detect_leaks=1* ]] || fail "leak detection is off: ASAN_OPTIONS=$ASAN_OPTIONS"
+# The exit statistics show that the process went through exit, where the
+# leak check runs: a program that ended at once (a stop's grace over) would
+# pass without one.
+export ASAN_OPTIONS=$ASAN_OPTIONS:atexit=1
 
 start_xvfb 1024x768x24
 start_own_window "$work/config" --geometry 640x360
@@ -38,9 +42,12 @@ kill -TERM $saver_pid
 status=0
 wait_for "lumenvale ends after SIGTERM" 60 is_gone $saver_pid
 wait $saver_pid || status=$?
-if grep -q "Sanitizer\|runtime error" "$work/saver.log" || [ "$status" -ne 0 ]; then
+if grep -vx 'AddressSanitizer exit stats:' "$work/saver.log" | grep -q "Sanitizer\|runtime error" ||
+  [ "$status" -ne 0 ]; then
   cat "$work/saver.log" >&2
   fail "status $status after SIGTERM, sanitizer reports above"
 fi
-pass "SIGTERM: status 0, no sanitizer report, no leak"
+grep -qx 'AddressSanitizer exit stats:' "$work/saver.log" ||
+  fail "no exit statistics after SIGTERM: the program ended without going through exit, so the leak check did not run"
+pass "SIGTERM: status 0, through exit, no sanitizer report, no leak"
 echo "x11 sanitized session: all passed"

@@ -32,6 +32,10 @@ struct SaverCommand {
 
 bool fullScreen = false;
 HWND previewParent = nullptr;
+// A preview out of sight skips its ticks, looking this often whether it
+// shows again.
+bool previewSkipping = false;
+constexpr UINT HiddenLookMilliseconds = 100;
 POINT startPointer = {0, 0};
 
 // "/s", "-S", "/p 1234", "/l 1234", "/c:1234", "/c", "/a 1234" or nothing.
@@ -68,15 +72,31 @@ bool PointerLeftStart(HWND hwnd, LPARAM lParam) {
   return PointerMovedAway(now.x - startPointer.x, now.y - startPointer.y);
 }
 
+// A preview is out of sight while the window it lies in is minimised or
+// hidden (IsWindowVisible asks every ancestor).
+bool PreviewCanBeSeen(HWND preview) {
+  return IsWindowVisible(preview) && !IsIconic(GetAncestor(preview, GA_ROOT));
+}
+
 LRESULT CALLBACK SaverWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) {
-    // A preview whose host window is gone ends instead of running on unseen.
-    if (previewParent != nullptr && !IsWindow(previewParent)) {
+  if (message == WM_TIMER && previewParent != nullptr) {
+    // A preview whose host window is gone ends instead of running on unseen;
+    // one that nobody can see skips its ticks until it shows again, and the
+    // flight then goes on where the clock has taken it.
+    if (!IsWindow(previewParent)) {
       DestroyWindow(hwnd);
       return 0;
     }
-    Sleep(0);
+    // The ticks' timer runs slower meanwhile: it only looks whether the
+    // preview shows again.
+    const bool seen = PreviewCanBeSeen(hwnd);
+    if (seen == previewSkipping) {
+      previewSkipping = !seen;
+      SetTimer(hwnd, TickTimerId, seen ? TickMilliseconds : HiddenLookMilliseconds, nullptr);
+    }
+    if (!seen) return 0;
   }
+  if (message == WM_TIMER) Sleep(0);
   return ScreenSaverProc(hwnd, message, wParam, lParam);
 }
 

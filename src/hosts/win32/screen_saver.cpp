@@ -18,7 +18,7 @@ LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE:
       windowHandle = hwnd;
       AppStartUp();
-      SetTimer(hwnd, 1, 7, nullptr);
+      SetTimer(hwnd, TickTimerId, TickMilliseconds, nullptr);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);

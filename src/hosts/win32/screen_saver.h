@@ -8,6 +8,10 @@
 // The declarations of the screen-saver contract.
 #include <scrnsave.h>
 
+// The timer that drives the ticks, set when the window is created.
+constexpr UINT_PTR TickTimerId = 1;
+constexpr UINT TickMilliseconds = 7;
+
 // The saver window, stored when it is created; null before.
 HWND GetWindowHandle();
 // True for the full-screen saver (/s), false for a preview.

@@ -264,7 +264,9 @@ std::string HostUsageText() {
       "With XSCREENSAVER_WINDOW set and no place given, it draws into that window.\n"
       "Its own window:\n"
       "  --geometry WxH[+X+Y]        its size (default: the last one, else at most\n"
-      "                              1280x720 and 80 % of the screen) and place\n"
+      "                              1280x720 and 80 % of the screen) and place;\n"
+      "                              the size at most what OpenGL draws on the\n"
+      "                              display (often 16384x16384)\n"
       "  --fullscreen                start full screen (F11 toggles)\n"
       "The look for this run, never stored. In its own window these go over the\n"
       "stored settings; in a given window (--root, --window-id) over the defaults\n"
@@ -293,9 +295,11 @@ std::string HostUsageText() {
           "screen; Shift, Ctrl, Alt, Super, Print Screen and media keys do nothing;\n"
           "any other key quits.\n"
           "Exit status: 0 when the program ends normally (a key, its window closed,\n"
-          "the window it was given destroyed, SIGTERM, SIGINT or SIGHUP), 1 when\n"
-          "there is no X display or no OpenGL on it, 2 for a bad option or value\n"
-          "(a window id, also in XSCREENSAVER_WINDOW, that names no window included).\n"
+          "the window it was given destroyed, SIGTERM, SIGINT or SIGHUP, which end it\n"
+          "within a second whatever it is doing), 1 when there is no X display or no\n"
+          "OpenGL on it or the connection to it is lost, 2 for a bad option or value\n"
+          "(a window id, also in XSCREENSAVER_WINDOW, that names no window, and a\n"
+          "--geometry larger than the display can draw included).\n"
           "Lumenvale is free software under the MIT licence; see --version.\n";
   return text;
 }
@@ -320,20 +324,44 @@ void ApplyLookOptions(const HostOptions& options) {
   AppUseLook(LookWithOptions(options, IsDisplayMode(options) ? DisplayModeLook() : AppLook()));
 }
 
+WindowLimits WindowLimitsOf(int maxViewportWidth, int maxViewportHeight, long maxRequestBytes) {
+  // An image request's own fields before its pixels.
+  constexpr long ImageRequestHeaderBytes = 24;
+  // A bound that is not known (a driver that answers 0) bounds nothing.
+  auto within = [](long limit, long bound) { return bound > 0 && bound < limit ? bound : limit; };
+  WindowLimits limits;
+  limits.width = static_cast<int>(
+      within(within(MaxWindowSide, maxViewportWidth), (maxRequestBytes - ImageRequestHeaderBytes) / 4));
+  limits.height = static_cast<int>(within(MaxWindowSide, maxViewportHeight));
+  return limits;
+}
+
 WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
-                                    int storedWidth, int storedHeight) {
+                                    int storedWidth, int storedHeight, WindowLimits limits) {
   if (options.geometry) return *options.geometry;
+  // What is restored or chosen fits the screen and what can be drawn.
+  const int fitWidth = std::min(screenWidth, limits.width);
+  const int fitHeight = std::min(screenHeight, limits.height);
   WindowGeometry geometry;
   // A stored size too small to use (a window shrunk by accident to a few
-  // pixels) is not restored; nor is one that the screen could not show.
-  if (storedWidth >= std::min(MinRestoredWidth, screenWidth) &&
-      storedHeight >= std::min(MinRestoredHeight, screenHeight)) {
-    geometry.width = storedWidth < screenWidth ? storedWidth : screenWidth;
-    geometry.height = storedHeight < screenHeight ? storedHeight : screenHeight;
+  // pixels) is not restored; a larger one than fits is made to fit.
+  if (storedWidth >= std::min(MinRestoredWidth, fitWidth) &&
+      storedHeight >= std::min(MinRestoredHeight, fitHeight)) {
+    geometry.width = std::min(storedWidth, fitWidth);
+    geometry.height = std::min(storedHeight, fitHeight);
     return geometry;
   }
-  const double scale = std::min({1.0, 0.8 * screenWidth / 1280.0, 0.8 * screenHeight / 720.0});
+  const double scale = std::min({1.0, 0.8 * fitWidth / 1280.0, 0.8 * fitHeight / 720.0});
   geometry.width = std::max(1, static_cast<int>(1280 * scale));
   geometry.height = std::max(1, static_cast<int>(720 * scale));
   return geometry;
+}
+
+std::string GeometryBeyondLimits(const HostOptions& options, WindowLimits limits) {
+  if (!options.geometry) return std::string();
+  const WindowGeometry& asked = *options.geometry;
+  if (asked.width <= limits.width && asked.height <= limits.height) return std::string();
+  return "--geometry " + std::to_string(asked.width) + "x" + std::to_string(asked.height) +
+         " is larger than this display can draw: at most " + std::to_string(limits.width) + "x" +
+         std::to_string(limits.height);
 }

@@ -21,6 +21,8 @@ constexpr long DefaultDelayMicroseconds = 16000;
 constexpr long MaxDelayMicroseconds = 10000000;
 // X resource ids have their top three bits clear.
 constexpr unsigned long MaxWindowId = 0x1FFFFFFFul;
+// The largest side that --geometry can name at all (X's coordinates are 16-bit
+// signed); what a display can draw is often less (WindowLimitsOf).
 constexpr int MaxWindowSide = 32767;
 // The smallest stored window size that the next run restores.
 constexpr int MinRestoredWidth = 320;
@@ -31,6 +33,17 @@ struct WindowGeometry {
   bool placed = false;  // x and y were given
   int x = 0, y = 0;
 };
+
+// The largest window that the display and OpenGL can draw.
+struct WindowLimits {
+  int width = MaxWindowSide, height = MaxWindowSide;
+};
+
+// The limits on a display whose OpenGL has the given GL_MAX_VIEWPORT_DIMS and
+// whose server takes requests of up to maxRequestBytes: a frame larger than
+// the viewport is not drawn whole, and a frame shown by software goes to the
+// server as images of whole rows (4 bytes a pixel), each in one request.
+WindowLimits WindowLimitsOf(int maxViewportWidth, int maxViewportHeight, long maxRequestBytes);
 
 struct HostOptions {
   enum Outcome { Run, ShowHelp, ShowVersion, Invalid };
@@ -99,9 +112,14 @@ DisplaySettings LookWithOptions(const HostOptions& options, DisplaySettings look
 void ApplyLookOptions(const HostOptions& options);
 
 // The size (and place) of a window of its own on a screen of the given size:
-// --geometry when given; else the size stored at the last run, no larger than
-// the screen, when it is at least MinRestoredWidth × MinRestoredHeight (or the
-// screen, if that is smaller); else 1280 × 720 made smaller to fit within
-// about 80 % of the screen, keeping its shape.
+// --geometry when given (GeometryBeyondLimits checks it); else the size stored
+// at the last run, no larger than the screen and the limits, when it is at
+// least MinRestoredWidth × MinRestoredHeight (or the screen, if that is
+// smaller); else 1280 × 720 made smaller to fit within about 80 % of the
+// screen and within the limits, keeping its shape.
 WindowGeometry ViewerWindowGeometry(const HostOptions& options, int screenWidth, int screenHeight,
-                                    int storedWidth, int storedHeight);
+                                    int storedWidth, int storedHeight, WindowLimits limits);
+
+// Empty when --geometry is missing or within the limits; else the message
+// for a size the display cannot draw.
+std::string GeometryBeyondLimits(const HostOptions& options, WindowLimits limits);

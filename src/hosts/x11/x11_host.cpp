@@ -1,7 +1,8 @@
 // The Linux host: plays the screen-saver library's part on X11 with GLX. It
 // makes (or adopts) the window, the GL context and the tick timer (16 ms, or
 // what --delay asks for), and hands the shell create, size, move, key, timer
-// and pointer events on one thread.
+// and pointer events on one thread. It draws only while the window can be
+// seen, and ends at once, with status 0, when asked to stop.
 //
 // Two modes: a viewer window of its own, whose keys change the look and are
 // stored in the settings file; and a display mode, drawing into a window that
@@ -16,7 +17,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "hosts/posix/frame_clock.h"
 #include "hosts/posix/keysyms.h"
 #include "hosts/posix/message_text.h"
 #include "hosts/posix/settings_file.h"
+#include "hosts/posix/signals.h"
 #include "hosts/x11/monitors.h"
 #include "hosts/x11/options.h"
 #include "hosts/x11/window_icon.h"
+#include "hosts/x11/window_properties.h"
+#include "hosts/x11/window_visibility.h"
 #include "platform/platform.h"
 #include "shell/app.h"
 
@@ -41,7 +45,8 @@ bool ownWindow = true;  // false: a window we were given (--root, --window-id)
 GLXContext context = nullptr;
 Cursor invisibleCursor = 0;
 Atom deleteWindowAtom = None;
-volatile std::sig_atomic_t stopRequested = 0;
+// The size of the window drawn into, as the last ConfigureNotify gave it.
+int width = 0, height = 0;
 
 // Full screen of its own window: asked of the window manager where it
 // supports it, else done by moving the window over the screen ourselves.
@@ -51,11 +56,20 @@ PlatformRect windowedRect = {0, 0, 0, 0};  // the window before it covered the s
 // The first X error since the main loop last looked (0: none).
 int pendingXError = 0;
 
-void OnStopSignal(int) { stopRequested = 1; }
-
 int RecordXError(Display*, XErrorEvent* error) {
   if (pendingXError == 0) pendingXError = error->error_code;
   return 0;
+}
+
+// The connection to the server is gone (xkill, the server ended): said as the
+// program's other messages are, with the status that Xlib's own handler gives.
+int EndOnLostDisplay(Display* lost) {
+  static bool ending = false;
+  if (ending) _exit(1);  // what runs at exit met the lost connection again
+  ending = true;
+  std::fprintf(stderr, "lumenvale: lost the connection to the X display %s\n",
+               EscapedForMessage(DisplayString(lost)).c_str());
+  std::exit(1);
 }
 
 Atom AtomNamed(const char* name) { return XInternAtom(display, name, False); }
@@ -120,25 +134,8 @@ void StartGl(XVisualInfo* visual) {
   if (!glXMakeCurrent(display, window, context)) ExitWithoutGl("cannot use an OpenGL context");
 }
 
-// Whether the atom-list property of a window holds the atom.
-bool AtomListHas(Window owner, const char* property, Atom wanted) {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, owner, AtomNamed(property), 0, 4096, False, XA_ATOM, &type,
-                         &format, &count, &remaining, &data) == Success &&
-      data != nullptr) {
-    const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-bool WindowManagerSupports(Atom feature) {
-  return AtomListHas(DefaultRootWindow(display), "_NET_SUPPORTED", feature);
+bool WindowManagerSupports(const char* feature) {
+  return AtomListHas(display, DefaultRootWindow(display), "_NET_SUPPORTED", feature);
 }
 
 PlatformRect ScreenRect() {
@@ -149,7 +146,7 @@ PlatformRect ScreenRect() {
 void SetFullScreen(bool on) {
   const Atom fullScreenState = AtomNamed("_NET_WM_STATE_FULLSCREEN");
   fullScreen = on;
-  if (WindowManagerSupports(fullScreenState)) {
+  if (WindowManagerSupports("_NET_WM_STATE_FULLSCREEN")) {
     XEvent request;
     std::memset(&request, 0, sizeof request);
     request.xclient.type = ClientMessage;
@@ -213,27 +210,39 @@ void DescribeOwnWindow(const WindowGeometry& geometry, int argc, char** argv) {
   XSetWMProtocols(display, window, &deleteWindowAtom, 1);
 }
 
-// A window of our own, at the given size and place, or covering the screen.
-void CreateOwnWindow(XVisualInfo* visual, const WindowGeometry& geometry, bool startFullScreen,
-                     int argc, char** argv) {
+// A window of our own, not yet mapped, its size not yet known: GL must be
+// current before the largest size it can draw is known.
+void CreateOwnWindow(XVisualInfo* visual) {
   Window root = RootWindow(display, visual->screen);
   XSetWindowAttributes attributes;
   attributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
   attributes.background_pixel = BlackPixel(display, visual->screen);
   attributes.border_pixel = 0;
-  attributes.event_mask = StructureNotifyMask | KeyPressMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask | ExposureMask |
-                          PropertyChangeMask;
-  window = XCreateWindow(display, root, geometry.x, geometry.y,
-                         static_cast<unsigned>(geometry.width), static_cast<unsigned>(geometry.height),
-                         0, visual->depth, InputOutput, visual->visual,
+  attributes.event_mask = VisibilityEventMask | KeyPressMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask | ExposureMask;
+  window = XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
                          CWColormap | CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+}
+
+// The largest window that this display and its OpenGL can draw.
+WindowLimits DisplayWindowLimits() {
+  GLint viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  long requestUnits = XExtendedMaxRequestSize(display);
+  if (requestUnits == 0) requestUnits = XMaxRequestSize(display);
+  return WindowLimitsOf(viewport[0], viewport[1], requestUnits * 4);
+}
+
+// Gives our window its size and place, or the whole screen, and maps it.
+void ShowOwnWindow(const WindowGeometry& geometry, bool startFullScreen, int argc, char** argv) {
+  XMoveResizeWindow(display, window, geometry.x, geometry.y, static_cast<unsigned>(geometry.width),
+                    static_cast<unsigned>(geometry.height));
   DescribeOwnWindow(geometry, argc, argv);
   windowedRect = {geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height};
   if (startFullScreen) {
     fullScreen = true;
     Atom fullScreenState = AtomNamed("_NET_WM_STATE_FULLSCREEN");
-    if (WindowManagerSupports(fullScreenState)) {
+    if (WindowManagerSupports("_NET_WM_STATE_FULLSCREEN")) {
       // Before mapping, the state is a property the window manager reads.
       XChangeProperty(display, window, AtomNamed("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&fullScreenState), 1);
@@ -254,16 +263,11 @@ bool IsDesktopKey(KeySym symbol) {
          symbol == XK_Sys_Req || (symbol >= 0x1008FF00 && symbol <= 0x1008FFFF);
 }
 
-uint64_t MonotonicMicroseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
 // Handles one X event; returns false when the saver should end.
-bool HandleEvent(XEvent& event, int& width, int& height) {
+bool HandleEvent(XEvent& event) {
   switch (event.type) {
-    case ConfigureNotify:
+    case ConfigureNotify:  // also of the windows ours lies in, which are not ours to follow
+      if (event.xconfigure.window != window) return true;
       if (event.xconfigure.width != width || event.xconfigure.height != height) {
         width = event.xconfigure.width;
         height = event.xconfigure.height;
@@ -272,8 +276,8 @@ bool HandleEvent(XEvent& event, int& width, int& height) {
       }
       return true;
     case PropertyNotify:  // the window manager may leave full screen by itself
-      if (event.xproperty.atom == AtomNamed("_NET_WM_STATE"))
-        fullScreen = AtomListHas(window, "_NET_WM_STATE", AtomNamed("_NET_WM_STATE_FULLSCREEN"));
+      if (event.xproperty.window == window && event.xproperty.atom == AtomNamed("_NET_WM_STATE"))
+        fullScreen = AtomListHas(display, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
       return true;
     case KeyPress: {
       if (!ownWindow) return true;
@@ -345,11 +349,15 @@ void OpenDisplay(const std::string& name) {
 
 }  // namespace
 
-uint32_t PlatformTickCount() { return static_cast<uint32_t>(MonotonicMicroseconds() / 1000u); }
-int64_t PlatformCalendarTime() { return static_cast<int64_t>(std::time(nullptr)); }
+// Both clocks are those of the frame being drawn (frame_clock.h).
+uint32_t PlatformTickCount() { return FrameTickCount(); }
+int64_t PlatformCalendarTime() { return FrameCalendarSeconds(); }
 
 void PlatformPresent() {
-  if (context != nullptr) glXSwapBuffers(display, window);
+  if (context == nullptr) return;
+  // Kept in step with other processes, a frame is shown at its instant.
+  SleepUnlessStopped(FramePresentWaitUs());
+  glXSwapBuffers(display, window);
 }
 
 void PlatformReleaseFreeMemory() { malloc_trim(0); }
@@ -415,122 +423,181 @@ PlatformMonitors PlatformListMonitors() {
   return own;
 }
 
-int main(int argc, char** argv) {
-  // First of all: a daemon may end a display mode at any moment, and a stop
-  // asked for during start-up ends the program as normally as one asked for
-  // later, once start-up is through.
-  struct sigaction stop;
-  std::memset(&stop, 0, sizeof stop);
-  stop.sa_handler = OnStopSignal;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &stop, nullptr);
+namespace {
 
-  HostOptions options = ParseHostOptions(argc - 1, argv + 1);
-  if (options.outcome == HostOptions::ShowHelp) {
-    std::fputs(HostUsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options.outcome == HostOptions::ShowVersion) {
-    std::printf("lumenvale %s\n%s", LUMENVALE_VERSION, HostLicenceText());
-    return 0;
-  }
-  if (options.outcome == HostOptions::Invalid) {
-    std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(options.error).c_str());
-    std::fputs(HostUsageText().c_str(), stderr);
-    return 2;
+// Start or exit: what the command line asks for before anything is drawn.
+// Returns true with the status to exit with when the run ends here.
+bool EndsBeforeStart(HostOptions& options, int& status) {
+  status = 0;
+  switch (options.outcome) {
+    case HostOptions::ShowHelp:
+      std::fputs(HostUsageText().c_str(), stdout);
+      return true;
+    case HostOptions::ShowVersion:
+      std::printf("lumenvale %s\n%s", LUMENVALE_VERSION, HostLicenceText());
+      return true;
+    case HostOptions::Invalid:
+      std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(options.error).c_str());
+      std::fputs(HostUsageText().c_str(), stderr);
+      status = 2;
+      return true;
+    case HostOptions::Run:
+      break;
   }
   std::string targetError;
   if (!ResolveDrawTarget(options, std::getenv("XSCREENSAVER_WINDOW"), targetError)) {
     std::fprintf(stderr, "lumenvale: %s\n", EscapedForMessage(targetError).c_str());
-    return 2;
+    status = 2;
+    return true;
   }
+  return false;
+}
 
-  OpenDisplay(options.displayName);
-  XSetErrorHandler(RecordXError);
-  int glxErrorBase = 0, glxEventBase = 0;
-  if (!glXQueryExtension(display, &glxErrorBase, &glxEventBase))
-    ExitWithoutGl("no OpenGL visual");
-
-  ownWindow = !IsDisplayMode(options);
-  if (ownWindow) {
-    std::string settingsPath = DefaultSettingsPath();
-    if (settingsPath.empty())
-      std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
-    UseSettingsFile(settingsPath);
-  } else {
-    // A display mode keeps its settings in memory: its look comes from the
-    // command line, and nothing it does is stored.
+// The settings: a file in its own window; in memory as a display mode, whose
+// look comes from the command line and which stores nothing.
+void OpenSettings() {
+  if (!ownWindow) {
     UseSettingsInMemory(std::string());
+    return;
   }
+  std::string settingsPath = DefaultSettingsPath();
+  if (settingsPath.empty())
+    std::fprintf(stderr, "lumenvale: no HOME or XDG_CONFIG_HOME; settings are not stored\n");
+  UseSettingsFile(settingsPath);
+}
 
-  XVisualInfo* visual = nullptr;
-  if (ownWindow) {
-    visual = ChooseVisual();
-    if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
-    const int screen = DefaultScreen(display);
-    WindowGeometry geometry =
-        ViewerWindowGeometry(options, DisplayWidth(display, screen), DisplayHeight(display, screen),
-                             ReadSettingInt("WindowWidth"), ReadSettingInt("WindowHeight"));
-    CreateOwnWindow(visual, geometry, options.fullScreen, argc, argv);
-  } else {
-    window = options.windowId != 0 ? static_cast<Window>(options.windowId)
-                                   : DefaultRootWindow(display);
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) {
-      // A bad value given for where to draw, like any other bad value.
-      std::fprintf(stderr, "lumenvale: window 0x%lx does not exist\n",
-                   static_cast<unsigned long>(window));
-      return 2;
-    }
-    pendingXError = 0;
-    visual = GivenWindowVisual(attributes);
-    if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
-    // Follow size changes of the window we were given.
-    XSelectInput(display, window, StructureNotifyMask);
-  }
+// Open the place to draw, a window of its own: made, with GL current on it,
+// then given the size asked for, restored or chosen within what the display
+// can draw, and shown. A size asked for that it cannot draw ends the run.
+void OpenOwnWindow(const HostOptions& options, int argc, char** argv) {
+  XVisualInfo* visual = ChooseVisual();
+  if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
+  CreateOwnWindow(visual);
   StartGl(visual);
   XFree(visual);
+  const WindowLimits limits = DisplayWindowLimits();
+  const std::string tooLarge = GeometryBeyondLimits(options, limits);
+  if (!tooLarge.empty()) {
+    std::fprintf(stderr, "lumenvale: %s\n", tooLarge.c_str());
+    std::exit(2);
+  }
+  const int screen = DefaultScreen(display);
+  WindowGeometry geometry =
+      ViewerWindowGeometry(options, DisplayWidth(display, screen), DisplayHeight(display, screen),
+                           ReadSettingInt("WindowWidth"), ReadSettingInt("WindowHeight"), limits);
+  ShowOwnWindow(geometry, options.fullScreen, argc, argv);
+}
+
+// Open the place to draw, a window we were given: it must exist and take GL;
+// its size changes and whether it can be seen are followed.
+void OpenGivenWindow(const HostOptions& options) {
+  window = options.windowId != 0 ? static_cast<Window>(options.windowId) : DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) {
+    // A bad value given for where to draw, like any other bad value.
+    std::fprintf(stderr, "lumenvale: window 0x%lx does not exist\n", static_cast<unsigned long>(window));
+    std::exit(2);
+  }
+  pendingXError = 0;
+  XVisualInfo* visual = GivenWindowVisual(attributes);
+  if (visual == nullptr) ExitWithoutGl("no OpenGL visual");
+  XSelectInput(display, window, VisibilityEventMask);
+  StartGl(visual);
+  XFree(visual);
+}
+
+// Start the shell on the window as it now is, with the command line's look.
+void StartShell(const HostOptions& options) {
+  WatchVisibility(display, window);
   XWindowAttributes drawn;
   XGetWindowAttributes(display, window, &drawn);
-  int width = drawn.width, height = drawn.height;
-
+  width = drawn.width;
+  height = drawn.height;
   AppStartUp();
   ApplyLookOptions(options);
   AppWindowSized(width, height, fullScreen);
   if (!fullScreen) AppWindowMoved(width, height);
+}
 
-  const uint64_t tickInterval = static_cast<uint64_t>(options.delayMicroseconds);
-  uint64_t nextTick = MonotonicMicroseconds();
-  bool running = true;
-  while (running && !stopRequested) {
-    while (running && XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      running = HandleEvent(event, width, height);
-    }
-    if (running && pendingXError != 0) running = SettleXError();
-    if (!running) break;
-    uint64_t now = MonotonicMicroseconds();
-    if (now >= nextTick) {
-      AppTick();
-      nextTick += tickInterval;
-      if (nextTick <= now) nextTick = now + tickInterval;  // timer messages coalesce
+// Handles every event that has come; false when the run should end.
+bool HandlePendingEvents() {
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    NoteVisibilityEvent(event);
+    if (!HandleEvent(event)) return false;
+  }
+  return pendingXError == 0 || SettleXError();
+}
+
+// Sleeps until an X event or a stop signal comes, or for at most waitUs
+// microseconds (no bound when negative).
+void WaitForInput(int64_t waitUs) {
+  timespec timeout = {static_cast<time_t>(waitUs / 1000000), static_cast<long>(waitUs % 1000000) * 1000};
+  pollfd wakers[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopSignalFd(), POLLIN, 0}};
+  ppoll(wakers, StopSignalFd() >= 0 ? 2 : 1, waitUs < 0 ? nullptr : &timeout, nullptr);
+}
+
+// Run the loop: a frame on every instant of the frame grid while the window
+// can be seen, events as they come, until the run ends or a stop comes.
+void RunLoop(const HostOptions& options) {
+  StartFrames(options.delayMicroseconds);
+  while (!StopRequested()) {
+    if (!HandlePendingEvents()) return;
+    if (!WindowCanBeSeen()) {
+      // Nothing to draw for: no ticks, until an event shows it again.
+      WaitForInput(-1);
       continue;
     }
-    // Sleep until the next tick or an X event, to the microsecond.
-    uint64_t wait = nextTick - now;
-    timespec timeout = {static_cast<time_t>(wait / 1000000u), static_cast<long>(wait % 1000000u) * 1000};
-    pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-    ppoll(&connection, 1, &timeout, nullptr);
+    KeepFramesInStep(AppDrawsPartOfWiderPicture());
+    const FrameStep step = NextFrame();
+    if (step.draw)
+      AppTick();
+    else
+      WaitForInput(step.waitUs);
   }
-  // Off the screen before anything is torn down: the user wants the desktop
-  // back at once, not when the process has ended.
+}
+
+// The end, in order: off the screen before anything is torn down (the user
+// wants the desktop back at once, not when the process has ended), which may
+// still wait for the server, then the city freed, which waits for nothing
+// outside the program. The context and the connection go with the process:
+// closing them here would unload the GL driver before the leak check at exit,
+// which could then no longer tell the driver's own allocations from ours.
+void EndRun() {
   if (ownWindow) {
     XUnmapWindow(display, window);
     XFlush(display);
   }
+  EndingInOrder();
   AppShutDown();
-  // The context and the connection go with the process. Closing them here
-  // would unload the GL driver before the leak check at exit, which could
-  // then no longer tell the driver's own allocations from ours.
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all: a daemon may end a display mode at any moment, and a stop
+  // asked for during start-up ends the program as normally as one asked for
+  // later.
+  InstallSignalHandlers();
+  HostOptions options = ParseHostOptions(argc - 1, argv + 1);
+  int status = 0;
+  if (EndsBeforeStart(options, status)) return status;
+
+  OpenDisplay(options.displayName);
+  XSetErrorHandler(RecordXError);
+  XSetIOErrorHandler(EndOnLostDisplay);
+  int glxErrorBase = 0, glxEventBase = 0;
+  if (!glXQueryExtension(display, &glxErrorBase, &glxEventBase)) ExitWithoutGl("no OpenGL visual");
+  ownWindow = !IsDisplayMode(options);
+  OpenSettings();
+  if (ownWindow)
+    OpenOwnWindow(options, argc, argv);
+  else
+    OpenGivenWindow(options);
+
+  StartShell(options);
+  RunLoop(options);
+  EndRun();
   return 0;
 }
