@@ -19,6 +19,7 @@
 #include "render/glow_canvas.h"
 #include "render/glow_canvas_testing.h"
 #include "screen_test_support.h"
+#include "street/cars.h"
 
 namespace {
 
@@ -141,6 +142,46 @@ TEST_F(DrawMethodTest, FlightViewsMatchInEveryPixel) {
                 0);
     }
   }
+}
+
+// Frames of the city as recorded after the draw method was chosen: a new
+// city is built with the meshes emitted that way, then every look is drawn
+// from every pose with the shortcuts, without cars (each rebuild sets them
+// out anew) and at one reading of the clock the lights blink by.
+std::vector<Image> CityFramesRecordedBy(DrawMethod recording, const std::vector<DisplaySettings>& looks) {
+  SetDrawMethod(recording);
+  RequestRebuild();
+  for (int i = 0; i < 40 && CityShown(); ++i) Tick(250);  // into the fade-out
+  ShowCity();
+  SetDrawMethod(DrawMethod::Shortcuts);
+  ResetCars();
+  HeadlessSetTickCount(20000000);
+  std::vector<Image> frames;
+  for (const Pose& pose : Poses)
+    for (const DisplaySettings& look : looks) frames.push_back(FrameFrom(DrawMethod::Shortcuts, look, pose));
+  return frames;
+}
+
+// Meshes recorded as runs of triangles draw the city as their strips, fans
+// and caps do: the same triangles, so the same pixels, and in the line view
+// the same outlines (the diagonals left out by edge flags).
+TEST_F(DrawMethodTest, MeshesRecordedAsTrianglesDrawTheSameCity) {
+  HeadlessSetWindowSize(640, 360);
+  DisplaySettings wireframe = LookOf(0, true), additive = LookOf(4, true), untextured = LookOf(0, true);
+  wireframe.wireframe = true;
+  untextured.flat = true;
+  const std::vector<DisplaySettings> looks = {LookOf(0, true), LookOf(0, false), additive, untextured, wireframe};
+  const std::vector<Image> primitives = CityFramesRecordedBy(DrawMethod::Direct, looks);
+  const std::vector<Image> triangles = CityFramesRecordedBy(DrawMethod::Shortcuts, looks);
+  ASSERT_EQ(primitives.size(), triangles.size());
+  for (size_t i = 0; i < primitives.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "pose " << Poses[i / looks.size()].name << ", look " << i % looks.size());
+    EXPECT_EQ(DifferingPixels(primitives[i], triangles[i]), 0);
+    int lit = 0;
+    for (size_t p = 0; p < triangles[i].rgba.size(); p += 4) lit += !IsBlack(&triangles[i].rgba[p]);
+    EXPECT_GT(lit, 640 * 360 / 20) << "the city is in view";
+  }
+  KeepPicture(triangles[4], "triangles_wireframe");
 }
 
 // From the world's corners the far side of the city lies beyond where a

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/window_views.h"
 #include "geometry/mesh.h"
@@ -272,6 +273,7 @@ TEST_F(MeshTest, ListKeepsStripsAndFansOfOneKindApart) {
   };
   // Cubes (a strip of sides, then caps) take the same path; they are left
   // out here because the driver's feedback mode crashes on their lists.
+  SetMeshRecording(MeshRecording::Primitives);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.strips << " strips, " << c.fans << " fans");
     Mesh mesh;
@@ -288,6 +290,62 @@ TEST_F(MeshTest, ListKeepsStripsAndFansOfOneKindApart) {
       i += token == GL_POLYGON_TOKEN ? 2 + 2 * static_cast<int>(feedback_[i + 1]) : 2;
     }
     EXPECT_EQ(separators, c.separators);
+  }
+  SetMeshRecording(MeshRecording::Triangles);
+}
+
+// Recorded as one run of triangles, every kind of primitive covers the same
+// pixels with the same texels as when recorded as itself, from the front and
+// from above and below, culled or not, filled and as lines (the diagonals of
+// quads left out, the outlines drawn in the same order, which decides the
+// colour where two meet), immediate and compiled. Each case draws after the
+// last, so an edge flag left behind would show in the next.
+TEST_F(MeshTest, TrianglesDrawWhatThePrimitivesDraw) {
+  auto cube = [](Mesh& mesh) { AddUnitCube(mesh); };
+  auto stripAndFan = [](Mesh& mesh) {
+    AddVertices(mesh, {{Vector3(0, 0, 0), RedUv}, {Vector3(0, 1, 0), GreenUv}, {Vector3(1, 0, 0), BlueUv},
+                       {Vector3(1, 1, 0), WhiteUv}, {Vector3(2, 0, 0), RedUv}, {Vector3(2, 1, 0), GreenUv}});
+    AddQuadStrip(mesh, {1, 0, 3, 2, 5, 4});
+    AddVertices(mesh, {{Vector3(0.5f, 1.5f, 0.5f), WhiteUv}, {Vector3(-0.5f, 1.2f, 0), RedUv},
+                       {Vector3(0.2f, 2.5f, 0), GreenUv}, {Vector3(1.4f, 2.2f, 0), BlueUv},
+                       {Vector3(1.6f, 1.1f, 0), RedUv}});
+    AddFan(mesh, {6, 10, 9, 8, 7});
+  };
+  const struct {
+    const char* name;
+    std::function<void(Mesh&)> build;
+    std::vector<View> views;  // those that see it
+  } meshes[] = {{"cube", cube, {View::Front, View::FromAbove, View::FromBelow}},
+                {"strip and fan", stripAndFan, {View::Front}}};
+  for (const auto& m : meshes) {
+    for (View view : m.views) {
+      for (bool cull : {false, true}) {
+        for (GLenum mode : {GL_FILL, GL_LINE}) {
+          for (bool compiled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << m.name << ", view " << static_cast<int>(view) << (cull ? ", culled" : "")
+                                            << (mode == GL_LINE ? ", lines" : ", filled")
+                                            << (compiled ? ", compiled" : ", immediate"));
+            Image images[2];
+            for (MeshRecording recording : {MeshRecording::Primitives, MeshRecording::Triangles}) {
+              SetMeshRecording(recording);
+              Mesh mesh;
+              m.build(mesh);
+              if (compiled) Compile(mesh);
+              images[recording == MeshRecording::Triangles] = DrawAndRead(view, cull, [&] {
+                glPolygonMode(GL_FRONT_AND_BACK, mode);
+                Render(mesh);
+                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+              });
+            }
+            SetMeshRecording(MeshRecording::Triangles);
+            int lit = 0;
+            for (size_t i = 0; i < images[1].rgba.size(); i += 4) lit += !IsBlack(&images[1].rgba[i]);
+            EXPECT_GT(lit, mode == GL_LINE ? 8 : 64);
+            EXPECT_EQ(images[0].rgba, images[1].rgba);
+          }
+        }
+      }
+    }
   }
 }
 

@@ -12,6 +12,13 @@ BoundingBox gathered;
 
 // The mode of the primitive emitted last, wherever it went.
 GLenum lastMode = GL_POINTS;
+MeshRecording recording = MeshRecording::Triangles;
+
+// A cube's caps: corners of its entries and the entry whose texture
+// coordinate the whole cap takes.
+constexpr int CubeTopUv = 7, CubeBottomUv = 6;
+constexpr int CubeTopCorners[4] = {7, 5, 3, 1};
+constexpr int CubeBottomCorners[4] = {0, 2, 4, 6};
 
 // Strips and fans cannot be joined into one draw. When a display list
 // records several in a row, all of one such mode, the GL driver of Mesa
@@ -46,19 +53,87 @@ void EmitCap(const Mesh& mesh, const IndexList& cube, int uvEntry, const int (&c
   glEnd();
 }
 
-// Walks the stored primitives in immediate mode.
-void EmitGeometry(const Mesh& mesh) {
+// Walks the stored primitives in immediate mode, each as it is defined.
+void EmitPrimitives(const Mesh& mesh) {
   for (const IndexList& strip : mesh.quadStrips) EmitPrimitive(mesh, GL_QUAD_STRIP, strip);
   // Cube entries come in bottom/top pairs around the outline; walking the top
   // vertices backwards and the bottom ones forwards turns both caps outward.
-  static const int topCorners[4] = {7, 5, 3, 1};
-  static const int bottomCorners[4] = {0, 2, 4, 6};
   for (const IndexList& cube : mesh.cubes) {
     EmitPrimitive(mesh, GL_QUAD_STRIP, cube);
-    EmitCap(mesh, cube, 7, topCorners);
-    EmitCap(mesh, cube, 6, bottomCorners);
+    EmitCap(mesh, cube, CubeTopUv, CubeTopCorners);
+    EmitCap(mesh, cube, CubeBottomUv, CubeBottomCorners);
   }
   for (const IndexList& fan : mesh.fans) EmitPrimitive(mesh, GL_TRIANGLE_FAN, fan);
+}
+
+// The triangles that the GL cuts a quad into, as corners 0 to 3 of the quad
+// in drawing order, each with the edge flag of the edge that starts at it:
+// the diagonal is no edge of the quad, so the line view leaves it out. Quad
+// k of a strip has the strip's vertices 2k, 2k + 1, 2k + 3, 2k + 2 as its
+// corners and is cut along the diagonal from corner 0, a quad of GL_QUADS
+// along the one from corner 1: these are the triangles, in their order,
+// that Mesa's draw module makes of either, so its pixels stay the same.
+struct TriangleCorner {
+  int corner;
+  bool edge;
+};
+constexpr TriangleCorner StripQuadTriangles[6] = {{3, true}, {0, false}, {2, true},
+                                                  {0, true}, {1, true},  {2, false}};
+constexpr TriangleCorner QuadTriangles[6] = {{0, true}, {1, false}, {3, true},
+                                             {1, true}, {2, true},  {3, false}};
+
+void EmitTriangleVertex(const Mesh& mesh, int index, bool edge) {
+  glEdgeFlag(edge ? GL_TRUE : GL_FALSE);
+  EmitVertex(mesh, index);
+}
+
+void EmitStripTriangles(const Mesh& mesh, const IndexList& strip) {
+  static const int stripCorner[4] = {0, 1, 3, 2};
+  for (size_t first = 0; first + 3 < strip.size(); first += 2)
+    for (const TriangleCorner& c : StripQuadTriangles)
+      EmitTriangleVertex(mesh, strip[first + stripCorner[c.corner]], c.edge);
+}
+
+void EmitCapTriangles(const Mesh& mesh, const IndexList& cube, int uvEntry, const int (&corners)[4]) {
+  glTexCoord2fv(&mesh.vertices[cube[uvEntry]].uv.x);
+  for (const TriangleCorner& c : QuadTriangles) {
+    glEdgeFlag(c.edge ? GL_TRUE : GL_FALSE);
+    glVertex3fv(&mesh.vertices[cube[corners[c.corner]]].position.x);
+  }
+}
+
+// The same primitives as independent triangles, in the same order, in one
+// run: a display list then holds a single draw where it held one per
+// primitive. A fan's triangles keep all their edges, as a fan's do in the
+// line view.
+void EmitTriangles(const Mesh& mesh) {
+  glBegin(GL_TRIANGLES);
+  for (const IndexList& strip : mesh.quadStrips) EmitStripTriangles(mesh, strip);
+  for (const IndexList& cube : mesh.cubes) {
+    EmitStripTriangles(mesh, cube);
+    EmitCapTriangles(mesh, cube, CubeTopUv, CubeTopCorners);
+    EmitCapTriangles(mesh, cube, CubeBottomUv, CubeBottomCorners);
+  }
+  for (const IndexList& fan : mesh.fans) {
+    for (size_t last = 2; last < fan.size(); ++last) {
+      EmitTriangleVertex(mesh, fan[0], true);
+      EmitTriangleVertex(mesh, fan[last - 1], true);
+      EmitTriangleVertex(mesh, fan[last], true);
+    }
+  }
+  glEnd();
+  // Set after the run: a list does not keep a flag given after its last
+  // vertex, and a stale false one would hide the outlines of whatever
+  // polygons are drawn next without flags of their own.
+  glEdgeFlag(GL_TRUE);
+  lastMode = GL_TRIANGLES;
+}
+
+void EmitGeometry(const Mesh& mesh) {
+  if (recording == MeshRecording::Triangles)
+    EmitTriangles(mesh);
+  else
+    EmitPrimitives(mesh);
 }
 
 }  // namespace
@@ -111,6 +186,8 @@ void Compile(Mesh& mesh) {
   glEndList();
   mesh.compiled = true;
 }
+
+void SetMeshRecording(MeshRecording newRecording) { recording = newRecording; }
 
 void BeginGatheringBounds() {
   gathering = true;

@@ -38,6 +38,16 @@ int PolygonCount(const Mesh& mesh);
 void Render(const Mesh& mesh);
 void Compile(Mesh& mesh);
 
+// How Render and Compile emit a mesh: each strip, fan and cube cap as the
+// primitive it is, or all of them as one run of the triangles the GL cuts
+// them into (with edge flags that keep the line view's outlines), which a
+// display list holds as one draw instead of one per primitive. The pixels
+// are the same on Mesa; a software rasteriser bins each draw with a copy of
+// its whole state, so the run saves it most of its memory and time. Lists
+// compiled from now on take the choice.
+enum class MeshRecording { Primitives, Triangles };
+void SetMeshRecording(MeshRecording recording);
+
 // Between these calls every Render also widens a box around the rendered
 // vertices: the entity registry takes each ground block's bounds this way
 // while it records the block. The box is BoxClear() when nothing was rendered.

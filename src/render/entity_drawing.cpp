@@ -45,21 +45,26 @@ void PlanBlocks(BeyondFog beyondFog) {
 
 // A rasteriser on the CPU bins the draws of a scene in memory while its
 // threads rasterise earlier scenes; when they fall behind, it starts another
-// scene, up to dozens, and keeps each one's binned data for later use, so a
-// loaded machine's memory swings by hundreds of megabytes. Waiting for the
-// threads after every few block lists keeps one or two scenes in use. On two
-// cores it costs frames (the driver's threads and ours take turns instead of
-// overlapping: up to half the rate without an effect, the README has the
-// figures); fewer waits bring back the memory. A GPU would only stall on
-// such a wait, so there it is left out.
-constexpr int ListsBetweenWaits = 16;
-int listsSinceWait = 0;
+// scene, up to dozens, and keeps each one's binned data (up to 36 MB) until
+// it uses that scene again, so a loaded machine's memory swings by hundreds
+// of megabytes. Handing the threads a part of the frame every so many block
+// lists, and waiting for the part before it, keeps two scenes in use while
+// the threads and this one work side by side. Without fences the hand-over
+// waits for everything, which bounds the memory the same way but makes the
+// threads and this one take turns, so it comes more often, as each part then
+// lies in one scene. A GPU would only stall on such a wait, so there it is
+// left out.
+constexpr int ListsPerPartWithFences = 128;
+constexpr int ListsPerPartWithoutFences = 16;
+int listsSinceHandOver = 0;
 
 void PlayBlockList(unsigned list) {
   glCallList(list);
-  if (++listsSinceWait < ListsBetweenWaits || !SoftwareRasterizer()) return;
-  glFinish();
-  listsSinceWait = 0;
+  if (!SoftwareRasterizer()) return;
+  const int listsPerPart = RasterizerFences() ? ListsPerPartWithFences : ListsPerPartWithoutFences;
+  if (++listsSinceHandOver < listsPerPart) return;
+  HandOverToRasterizer();
+  listsSinceHandOver = 0;
 }
 
 // Plays one of the four lists of every block planned for it. A block not yet
